@@ -1,0 +1,66 @@
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
+
+using namespace std;
+
+class Word {
+public:
+    string text;
+    Word* next = nullptr;
+
+    Word(string _text) {
+        text = _text;
+    }
+};
+
+// Ends the run with status 1 after writing a line, newline included, to
+// standard error in one write. It allocates nothing, so it also serves when
+// memory is exhausted.
+[[noreturn]] void fail(const char* line) {
+    cerr << line;
+    exit(EXIT_FAILURE);
+}
+
+void memoryExhausted() {
+    fail("word-list: memory exhausted\n");
+}
+
+// Every line is flushed as it ends, so a failed write shows in the stream's
+// state right after it, with errno still holding the cause.
+void checkWritten() {
+    if (!cout) {
+        const char* cause = strerror(errno);
+        fail(("word-list: write error: " + string(cause) + "\n").c_str());
+    }
+}
+
+int main() {
+    set_new_handler(memoryExhausted);
+
+    Word* one = new Word("one");
+    Word* two = new Word("two");
+    Word* three = new Word("three");
+    Word* four = new Word("four");
+    Word* five = new Word("five");
+
+    one->next = two;
+    two->next = three;
+    three->next = four;
+    four->next = five;
+
+    cout << "The next pointer for five is: " << five->next << endl;
+    checkWritten();
+
+    five->next = new Word("six");
+
+    cout << five->text << endl;
+    checkWritten();
+    cout << five->next->text << endl;
+    checkWritten();
+
+    return 0;
+}
