@@ -151,8 +151,8 @@ std::string readFile(const Fd& fd) {
     return text;
 }
 
-// Runs in the child between fork and exec, so it makes async-signal-safe
-// calls only. fds holds the child's standard streams, -1 for a closed one.
+// Runs in the forked child and allocates nothing. fds holds the child's
+// standard streams, -1 for one to be closed.
 [[noreturn]] void execChild(const Setup& setup, const std::array<int, 3>& fds,
                             char* const* argv, char* const* envp) {
     for (int target = 0; target < 3; ++target) {
