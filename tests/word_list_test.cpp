@@ -89,19 +89,30 @@ private:
     int fd_ = -1;
 };
 
+// Takes a new descriptor, or throws if there is none. The child's streams
+// are dup2'd onto 0 to 2, so every descriptor is moved clear of them first:
+// run with a standard stream closed, open() and pipe() would hand those out.
+Fd own(int fd, const char* what) {
+    check(fd >= 0, what);
+    if (fd > 2) {
+        return Fd(fd);
+    }
+    const Fd low(fd);
+    const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    check(high >= 0, "fcntl");
+    return Fd(high);
+}
+
 Fd openFile(const char* path, int flags) {
-    const int fd = open(path, flags | O_CLOEXEC);
-    check(fd >= 0, path);
-    return Fd(fd);
+    return own(open(path, flags | O_CLOEXEC), path);
 }
 
 // A file with no name left, gone once closed.
 Fd temporaryFile() {
     std::string name = testing::TempDir() + "word-list-test-XXXXXX";
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
-    check(fd >= 0, "mkostemp");
+    Fd fd = own(mkostemp(name.data(), O_CLOEXEC), "mkostemp");
     check(unlink(name.c_str()) == 0, "unlink");
-    return Fd(fd);
+    return fd;
 }
 
 struct Pipe {
@@ -110,9 +121,10 @@ struct Pipe {
 };
 
 Pipe makePipe() {
-    int fds[2];
-    check(pipe2(fds, O_CLOEXEC) == 0, "pipe2");
-    return {Fd(fds[0]), Fd(fds[1])};
+    std::array<int, 2> fds{};
+    check(pipe2(fds.data(), O_CLOEXEC) == 0, "pipe2");
+    Fd read = own(fds[0], "pipe2");
+    return {std::move(read), own(fds[1], "pipe2")};
 }
 
 void append(const Fd& fd, std::string& text) {
