@@ -123,8 +123,7 @@ struct Pipe {
 Pipe makePipe() {
     std::array<int, 2> fds{};
     check(pipe2(fds.data(), O_CLOEXEC) == 0, "pipe2");
-    Fd read = own(fds[0], "pipe2");
-    return {std::move(read), own(fds[1], "pipe2")};
+    return {own(fds[0], "pipe2"), own(fds[1], "pipe2")};
 }
 
 void append(const Fd& fd, std::string& text) {
@@ -277,6 +276,9 @@ Result run(const std::string& program, const Setup& setup = {}) {
     return result;
 }
 
+// Names each test of a table after its case.
+const auto caseName = [](const auto& test) { return std::string(test.param.name); };
+
 // Every way of starting the program that must not change what it does.
 struct UnchangedCase {
     const char* name;
@@ -307,7 +309,7 @@ TEST_P(Unchanged, WritesTheThreeLinesAndExitsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, Unchanged, testing::ValuesIn(kUnchangedCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         caseName);
 
 // Standard output that fails, at the first line or later.
 struct WriteFailureCase {
@@ -367,7 +369,7 @@ TEST_P(WriteFailure, IsReportedWithExitStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Run, WriteFailure, testing::ValuesIn(kWriteFailureCases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         caseName);
 
 // The injection must be seen to fire before its failures mean anything: the
 // program allocates exactly its six nodes, each through operator new.
