@@ -12,9 +12,7 @@ public:
     string text;
     Word* next = nullptr;
 
-    Word(string _text) {
-        text = _text;
-    }
+    Word(string _text) { text = _text; }
 };
 
 // Ends the run with status 1 after writing a line, newline included, to

@@ -16,7 +16,8 @@ unsigned long calls = 0;
 unsigned long failFrom() {
     static const unsigned long from = [] {
         const char* value = std::getenv("FAIL_NEW_FROM");
-        return value == nullptr ? 0UL : std::strtoul(value, nullptr, 10);
+        constexpr int kDecimal = 10;
+        return value == nullptr ? 0UL : std::strtoul(value, nullptr, kDecimal);
     }();
     return from;
 }
@@ -25,6 +26,8 @@ struct CallReport {
     CallReport() = default;
     CallReport(const CallReport&) = delete;
     CallReport& operator=(const CallReport&) = delete;
+    CallReport(CallReport&&) = delete;
+    CallReport& operator=(CallReport&&) = delete;
     ~CallReport() {
         if (failFrom() == 0) {
             std::fprintf(stderr, "operator new calls: %lu\n", calls);

@@ -4,12 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,12 +19,11 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr std::string_view kOutput = "The next pointer for five is: 0\nfive\nsix\n";
-static_assert(kOutput.size() == 41);
+constexpr std::size_t kOutputBytes = 41;
+static_assert(kOutput.size() == kOutputBytes);
 const std::string kLine1(kOutput.substr(0, kOutput.find('\n') + 1));
 
 enum class Input { DevNull, Closed, Data };
@@ -77,7 +77,7 @@ public:
     }
     ~Fd() { reset(); }
 
-    int get() const { return fd_; }
+    [[nodiscard]] int get() const { return fd_; }
     void reset() {
         if (fd_ >= 0) {
             close(fd_);
@@ -127,7 +127,8 @@ Pipe makePipe() {
 }
 
 void append(const Fd& fd, std::string& text) {
-    std::array<char, 4096> buffer{};
+    constexpr std::size_t kChunk = 4096;
+    std::array<char, kChunk> buffer{};
     const ssize_t n = read(fd.get(), buffer.data(), buffer.size());
     check(n >= 0, "read");
     text.append(buffer.data(), static_cast<std::size_t>(n));
@@ -137,10 +138,10 @@ void append(const Fd& fd, std::string& text) {
 // child never waits to write one while this waits to read the other.
 void drain(std::vector<std::pair<const Fd*, std::string*>> pipes) {
     while (!pipes.empty()) {
-        std::vector<pollfd> polled;
-        for (const auto& pipe : pipes) {
-            polled.push_back({pipe.first->get(), POLLIN, 0});
-        }
+        std::vector<pollfd> polled(pipes.size());
+        std::transform(pipes.begin(), pipes.end(), polled.begin(), [](const auto& pipe) {
+            return pollfd{pipe.first->get(), POLLIN, 0};
+        });
         check(poll(polled.data(), polled.size(), -1) >= 0, "poll");
         for (std::size_t i = polled.size(); i-- > 0;) {
             if (polled[i].revents == 0) {
@@ -162,17 +163,23 @@ std::string readFile(const Fd& fd) {
     return text;
 }
 
+// The child's exit statuses when it cannot set itself up or exec, as in
+// the shell.
+constexpr int kSetupFailed = 126;
+constexpr int kExecFailed = 127;
+
 // Runs in the forked child and allocates nothing. fds holds the child's
 // standard streams, -1 for one to be closed.
 [[noreturn]] void execChild(const Setup& setup, const std::array<int, 3>& fds,
-                            char* const* argv, char* const* envp) {
-    for (int target = 0; target < 3; ++target) {
-        const int fd = fds[static_cast<std::size_t>(target)];
+                            const std::vector<char*>& argv, const std::vector<char*>& envp) {
+    int target = 0;
+    for (const int fd : fds) {
         // dup2 leaves the copy open across exec; the originals are close-on-exec.
         const bool ok = fd < 0 ? close(target) == 0 || errno == EBADF : dup2(fd, target) >= 0;
         if (!ok) {
-            _exit(126);
+            _exit(kSetupFailed);
         }
+        ++target;
     }
     for (const int sig : {SIGPIPE, SIGXFSZ}) {
         signal(sig, SIG_DFL);
@@ -182,19 +189,17 @@ std::string readFile(const Fd& fd) {
     }
     const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-        _exit(126);
+        _exit(kSetupFailed);
     }
-    execve(argv[0], argv, envp);
-    _exit(127);
+    execve(argv.front(), argv.data(), envp.data());
+    _exit(kExecFailed);
 }
 
 // argv and envp are built before fork: the child must not allocate.
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& text : strings) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers(strings.size() + 1, nullptr);
+    std::transform(strings.begin(), strings.end(), pointers.begin(),
+                   [](std::string& text) { return text.data(); });
     return pointers;
 }
 
@@ -202,6 +207,8 @@ Result run(const std::string& program, const Setup& setup = {}) {
     std::vector<std::string> args{program};
     args.insert(args.end(), setup.args.begin(), setup.args.end());
     std::vector<std::string> environment;
+    // environ is a C array that ends at a null pointer.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
     for (char** entry = environ; *entry != nullptr; ++entry) {
         environment.emplace_back(*entry);
     }
@@ -255,7 +262,7 @@ Result run(const std::string& program, const Setup& setup = {}) {
     const pid_t pid = fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
-        execChild(setup, {in.get(), out.get(), err.write.get()}, argv.data(), envp.data());
+        execChild(setup, {in.get(), out.get(), err.write.get()}, argv, envp);
     }
 
     // The parent's copies of the child's ends would keep the pipes open.
@@ -285,7 +292,7 @@ struct UnchangedCase {
     Setup setup;
 };
 
-const UnchangedCase kUnchangedCases[] = {
+const std::vector<UnchangedCase> kUnchangedCases = {
     {"stdout_file_stdin_dev_null", {}},
     {"stdout_pipe", {.output = Output::Pipe}},
     {"several_arguments", {.args = {"one", "two", "three", "-v"}}},
@@ -308,8 +315,7 @@ TEST_P(Unchanged, WritesTheThreeLinesAndExitsZero) {
     EXPECT_EQ(result.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Run, Unchanged, testing::ValuesIn(kUnchangedCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Run, Unchanged, testing::ValuesIn(kUnchangedCases), caseName);
 
 // Standard output that fails, at the first line or later.
 struct WriteFailureCase {
@@ -320,7 +326,7 @@ struct WriteFailureCase {
     std::string status;
 };
 
-const WriteFailureCase kWriteFailureCases[] = {
+const std::vector<WriteFailureCase> kWriteFailureCases = {
     {"full_device",
      {.output = Output::Full},
      "",
@@ -368,8 +374,7 @@ TEST_P(WriteFailure, IsReportedWithExitStatusOne) {
     EXPECT_EQ(result.err, expected.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Run, WriteFailure, testing::ValuesIn(kWriteFailureCases),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Run, WriteFailure, testing::ValuesIn(kWriteFailureCases), caseName);
 
 // The injection must be seen to fire before its failures mean anything: the
 // program allocates exactly its six nodes, each through operator new.
