@@ -1,0 +1,70 @@
+# How the program's executables are compiled and linked: hardened, and, for
+# a fast start, static-pie.
+
+include(CheckCXXSourceRuns)
+include(CheckPIESupported)
+
+option(WORD_LIST_HARDENED
+  "Compile and link word-list as a position-independent executable with stack protection, _FORTIFY_SOURCE and full RELRO"
+  OFF)
+option(WORD_LIST_STATIC_PIE
+  "Link word-list static-pie, so that it starts without a dynamic loader (falls back to an ordinary PIE where that does not work)"
+  OFF)
+
+# Almost all of a dynamically linked run is the loader binding the C++
+# runtime. Static-pie drops the loader; packed relative relocations and
+# dropping unused sections shrink what is left to relocate at start.
+set(word_list_static_pie_link_options
+  -static-pie -Wl,-z,pack-relative-relocs -Wl,--gc-sections)
+
+if(WORD_LIST_STATIC_PIE)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${word_list_static_pie_link_options})
+  set(CMAKE_REQUIRED_QUIET ON)
+  # Checks what the linker made, not the flags: some flag mixes give an
+  # ordinary dynamic executable. No AT_BASE means no program interpreter was
+  # loaded; ET_DYN means the executable is position-independent.
+  check_cxx_source_runs([[
+    #include <elf.h>
+    #include <link.h>
+    #include <sys/auxv.h>
+    #include <iostream>
+    extern "C" const ElfW(Ehdr) __ehdr_start __attribute__((visibility("hidden")));
+    int main() {
+        std::cout << std::flush;
+        return getauxval(AT_BASE) == 0 && __ehdr_start.e_type == ET_DYN ? 0 : 1;
+    }
+  ]] WORD_LIST_STATIC_PIE_RUNS)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  unset(CMAKE_REQUIRED_QUIET)
+  if(WORD_LIST_STATIC_PIE_RUNS)
+    message(STATUS "word-list: linking static-pie")
+  else()
+    message(WARNING
+      "word-list: a static-pie program does not link and run here; linking an ordinary PIE instead")
+  endif()
+endif()
+
+if(WORD_LIST_HARDENED OR (WORD_LIST_STATIC_PIE AND NOT WORD_LIST_STATIC_PIE_RUNS))
+  check_pie_supported()
+endif()
+
+function(word_list_harden target)
+  if(WORD_LIST_HARDENED)
+    target_compile_options(${target} PRIVATE
+      -fstack-protector-strong -fstack-clash-protection
+      # _FORTIFY_SOURCE needs the optimiser, and a compiler may set its own level.
+      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    target_link_options(${target} PRIVATE
+      LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
+  endif()
+  if(WORD_LIST_STATIC_PIE AND WORD_LIST_STATIC_PIE_RUNS)
+    # Not POSITION_INDEPENDENT_CODE: CMake would add -pie to the link, and
+    # GCC makes a dynamic executable of -static-pie followed by -pie.
+    target_compile_options(${target} PRIVATE -fPIE)
+    target_link_options(${target} PRIVATE ${word_list_static_pie_link_options})
+  elseif(WORD_LIST_HARDENED OR WORD_LIST_STATIC_PIE)
+    set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
+  endif()
+endfunction()
