@@ -1,0 +1,28 @@
+# Installs the build into a fresh prefix, then runs the installed program and
+# looks for its manual page there.
+#   cmake -D BUILD_DIR=... -D CONFIG=... -D PREFIX=... -D BINDIR=... -D MANDIR=...
+#         -D VERSION=... -P install_test.cmake
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${PREFIX}"
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+execute_process(COMMAND "${PREFIX}/${BINDIR}/word-list" extra arguments
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+set(expected "The next pointer for five is: 0\nfive\nsix\n")
+if(NOT status EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
+  message(FATAL_ERROR
+    "installed word-list: status ${status}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+
+set(page "${PREFIX}/${MANDIR}/man1/word-list.1")
+file(STRINGS "${page}" header LIMIT_COUNT 1)
+if(NOT header MATCHES "^\\.TH WORD-LIST 1 .* \"word-list ${VERSION}\" ")
+  message(FATAL_ERROR "${page}: no version ${VERSION} in its header: ${header}")
+endif()
+
+file(REMOVE_RECURSE "${PREFIX}")
