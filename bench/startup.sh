@@ -5,7 +5,8 @@
 #
 # Tools, from Debian's packages: valgrind (callgrind counts the instructions),
 # strace (system calls), time (GNU time: peak resident memory, median of nine
-# runs) and hyperfine (median wall time, in microseconds).
+# rounds) and hyperfine (median wall time, in microseconds, over 40 rounds of
+# 25 runs).
 #
 # Usage: bench/startup.sh [--check]
 # With --check it exits 1 unless the release build's counted targets hold:
@@ -48,10 +49,15 @@ commands=(
   /bin/true
 )
 
+# The command of index $1, as words, in argv.
+argv=()
+words() { eval "argv=(${commands[$1]})"; }
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
 declare -A instructions syscalls writes memory wall
 for i in "${!names[@]}"; do
   name=${names[i]}
-  eval "argv=(${commands[i]})"
+  words "$i"
 
   valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/callgrind" \
     "${argv[@]}" >/dev/null
@@ -60,30 +66,50 @@ for i in "${!names[@]}"; do
   strace -f -c -o "$work/strace" "${argv[@]}" >/dev/null
   syscalls[$name]=$(awk '$NF == "total" { print $4 }' "$work/strace")
   writes[$name]=$(awk '$NF == "write" { n = $4 } END { print n + 0 }' "$work/strace")
-
-  for _ in 1 2 3 4 5 6 7 8 9; do
-    /usr/bin/time -f %M -a -o "$work/memory.$name" "${argv[@]}" >/dev/null
-  done
-  memory[$name]=$(sort -n "$work/memory.$name" | sed -n 5p)
 done
 
-# One run for all four, so that they share the machine's state.
-hyperfine --shell=none --warmup 100 --runs 1000 --export-csv "$work/wall.csv" \
-  "${commands[@]}" >/dev/null
-mapfile -t medians < <(awk -F, 'NR > 1 { printf "%.0f\n", $(NF - 4) * 1e6 }' "$work/wall.csv")
-for i in "${!names[@]}"; do
-  wall[${names[i]}]=${medians[i]}
+# Timings drift with the machine's state over a second or so, which would
+# favour whichever command runs at a quiet moment. So the commands take turns,
+# in rounds that each start with the next command, and each figure is a median
+# over the rounds.
+for _ in 1 2 3 4 5 6 7 8 9; do
+  for i in "${!names[@]}"; do
+    words "$i"
+    /usr/bin/time -f %M -a -o "$work/memory.${names[i]}" "${argv[@]}" >/dev/null
+  done
+done
+
+for ((round = 0; round < 40; round++)); do
+  order=() turn=()
+  for i in "${!names[@]}"; do
+    order+=($(((round + i) % ${#names[@]})))
+    turn+=("${commands[order[i]]}")
+  done
+  if ! hyperfine --style none --shell=none --warmup 5 --runs 25 --export-csv "$work/wall.csv" \
+    "${turn[@]}" >/dev/null 2>"$work/hyperfine.log"; then
+    cat "$work/hyperfine.log" >&2
+    exit 1
+  fi
+  mapfile -t medians < <(awk -F, 'NR > 1 { printf "%.0f\n", $(NF - 4) * 1e6 }' "$work/wall.csv")
+  for i in "${!order[@]}"; do
+    echo "${medians[i]}" >>"$work/wall.${names[order[i]]}"
+  done
+done
+
+for name in "${names[@]}"; do
+  memory[$name]=$(median "$work/memory.$name")
+  wall[$name]=$(median "$work/wall.$name")
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "$(date -u +%F), $(uname -srm), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo
-row='| %-7s | %12s | %6s | %8s | %6s | %8s | %6s | %7s | %6s |\n'
-printf "$row" command instructions "x echo" syscalls writes "peak KiB" "x echo" "wall µs" "x echo"
-printf "$row" ":------" "-----------:" "-----:" "-------:" "-----:" "-------:" "-----:" "------:" "-----:"
+row() { printf '| %-7s | %12s | %6s | %8s | %6s | %8s | %6s | %7s | %6s |\n' "$@"; }
+row command instructions "x echo" syscalls writes "peak KiB" "x echo" "wall µs" "x echo"
+row ":------" "-----------:" "-----:" "-------:" "-----:" "-------:" "-----:" "------:" "-----:"
 for name in "${names[@]}"; do
-  printf "$row" "$name" \
+  row "$name" \
     "${instructions[$name]}" "$(ratio "${instructions[$name]}" "${instructions[echo]}")" \
     "${syscalls[$name]}" "${writes[$name]}" \
     "${memory[$name]}" "$(ratio "${memory[$name]}" "${memory[echo]}")" \
