@@ -1,4 +1,8 @@
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,8 +20,8 @@ public:
 };
 
 // Ends the run with status 1 after writing a line, newline included, to
-// standard error in one write. It allocates nothing, so it also serves when
-// memory is exhausted.
+// standard error in one write. Nothing on the way here allocates, so it also
+// serves when memory is exhausted.
 [[noreturn]] void fail(const char* line) {
     cerr << line;
     exit(EXIT_FAILURE);
@@ -27,12 +31,19 @@ void memoryExhausted() {
     fail("word-list: memory exhausted\n");
 }
 
+[[noreturn]] void writeError(int error) {
+    // Room for the longest of strerror's texts, many times over.
+    constexpr size_t lineSize = 256;
+    array<char, lineSize> line{};
+    snprintf(line.data(), line.size(), "word-list: write error: %s\n", strerror(error));
+    fail(line.data());
+}
+
 // Every line is flushed as it ends, so a failed write shows in the stream's
 // state right after it, with errno still holding the cause.
 void checkWritten() {
     if (!cout) {
-        const char* cause = strerror(errno);
-        fail(("word-list: write error: " + string(cause) + "\n").c_str());
+        writeError(errno);
     }
 }
 
@@ -59,6 +70,12 @@ int main() {
     checkWritten();
     cout << five->next->text << endl;
     checkWritten();
+
+    // Some files take every write and report a failure only when closed. The
+    // stream holds nothing more, so nothing at exit touches the descriptor.
+    if (close(STDOUT_FILENO) != 0) {
+        writeError(errno);
+    }
 
     return 0;
 }

@@ -1,6 +1,7 @@
-// Black-box tests: each case runs the built program in a child process with
+// Black-box tests: each case runs a built program in a child process with
 // its standard streams, arguments, environment, limits and signal
-// dispositions set up as the case says, then compares what came out.
+// dispositions set up as the case says, then compares what came out, write
+// by write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,39 +11,80 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr std::string_view kOutput = "The next pointer for five is: 0\nfive\nsix\n";
-constexpr std::size_t kOutputBytes = 41;
-static_assert(kOutput.size() == kOutputBytes);
-const std::string kLine1(kOutput.substr(0, kOutput.find('\n') + 1));
+using Writes = std::vector<std::string>;
+
+const std::string kLine1 = "The next pointer for five is: 0\n";
+const Writes kLines = {kLine1, "five\n", "six\n"};
+const std::string kWriteError = "word-list: write error: ";
+const std::string kMemoryExhausted = "word-list: memory exhausted\n";
 
 enum class Input { DevNull, Closed, Data };
-enum class Output { File, Pipe, Full, Closed, BrokenPipe };
+enum class Output { Pipe, File, Full, Closed, BrokenPipe };
 
+// How a case starts the program; each setter gives a changed copy.
 struct Setup {
+    std::string program = WORD_LIST;
     std::vector<std::string> args;
     Input input = Input::DevNull;
-    Output output = Output::File;
+    Output output = Output::Pipe;
     // The most bytes the child may write to any file (RLIMIT_FSIZE).
     rlim_t fileSizeLimit = RLIM_INFINITY;
     // SIGPIPE and SIGXFSZ have their default action unless they are here.
     std::vector<int> ignoredSignals;
     std::vector<std::string> environment;  // added to the test's own
+
+    // The test build that counts allocations and fails them, or close, when
+    // its environment says so.
+    [[nodiscard]] Setup faulty(std::vector<std::string> variables = {}) const {
+        Setup setup = *this;
+        setup.program = WORD_LIST_FAULTS;
+        setup.environment = std::move(variables);
+        return setup;
+    }
+    [[nodiscard]] Setup withArgs(std::vector<std::string> values) const {
+        Setup setup = *this;
+        setup.args = std::move(values);
+        return setup;
+    }
+    [[nodiscard]] Setup reading(Input value) const {
+        Setup setup = *this;
+        setup.input = value;
+        return setup;
+    }
+    [[nodiscard]] Setup writing(Output value) const {
+        Setup setup = *this;
+        setup.output = value;
+        return setup;
+    }
+    // A file that takes this many bytes, with SIGXFSZ ignored.
+    [[nodiscard]] Setup fileFullAt(rlim_t bytes) const {
+        Setup setup = writing(Output::File).ignoring(SIGXFSZ);
+        setup.fileSizeLimit = bytes;
+        return setup;
+    }
+    [[nodiscard]] Setup ignoring(int sig) const {
+        Setup setup = *this;
+        setup.ignoredSignals.push_back(sig);
+        return setup;
+    }
 };
 
 struct Result {
-    std::string out;  // empty unless standard output is a file or a pipe
-    std::string err;
+    // Through a pipe, each write to standard output; from a file, its whole
+    // content as one entry.
+    Writes out;
+    Writes err;          // each write to standard error
     std::string status;  // as describe() gives it
 };
 
@@ -120,23 +162,29 @@ struct Pipe {
     Fd write;
 };
 
+// In packet mode (O_DIRECT) a pipe keeps the boundaries of the writes: each
+// read gives one write.
 Pipe makePipe() {
     std::array<int, 2> fds{};
-    check(pipe2(fds.data(), O_CLOEXEC) == 0, "pipe2");
+    check(pipe2(fds.data(), O_CLOEXEC | O_DIRECT) == 0, "pipe2");
     return {own(fds[0], "pipe2"), own(fds[1], "pipe2")};
 }
 
-void append(const Fd& fd, std::string& text) {
-    constexpr std::size_t kChunk = 4096;
-    std::array<char, kChunk> buffer{};
+// Appends what one read gives, if anything; false at end of file.
+bool readOnce(const Fd& fd, Writes& writes) {
+    constexpr std::size_t kPacket = 4096;  // a pipe's largest packet
+    std::array<char, kPacket> buffer{};
     const ssize_t n = read(fd.get(), buffer.data(), buffer.size());
     check(n >= 0, "read");
-    text.append(buffer.data(), static_cast<std::size_t>(n));
+    if (n > 0) {
+        writes.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return n > 0;
 }
 
 // Reads each pipe to its end, taking whichever has data first, so that a
 // child never waits to write one while this waits to read the other.
-void drain(std::vector<std::pair<const Fd*, std::string*>> pipes) {
+void drain(std::vector<std::pair<const Fd*, Writes*>> pipes) {
     while (!pipes.empty()) {
         std::vector<pollfd> polled(pipes.size());
         std::transform(pipes.begin(), pipes.end(), polled.begin(), [](const auto& pipe) {
@@ -144,23 +192,23 @@ void drain(std::vector<std::pair<const Fd*, std::string*>> pipes) {
         });
         check(poll(polled.data(), polled.size(), -1) >= 0, "poll");
         for (std::size_t i = polled.size(); i-- > 0;) {
-            if (polled[i].revents == 0) {
-                continue;
-            }
-            const std::size_t before = pipes[i].second->size();
-            append(*pipes[i].first, *pipes[i].second);
-            if (pipes[i].second->size() == before) {
+            if (polled[i].revents != 0 && !readOnce(*pipes[i].first, *pipes[i].second)) {
                 pipes.erase(pipes.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
     }
 }
 
-std::string readFile(const Fd& fd) {
+Writes readFile(const Fd& fd) {
     check(lseek(fd.get(), 0, SEEK_SET) == 0, "lseek");
+    Writes chunks;
+    while (readOnce(fd, chunks)) {
+    }
     std::string text;
-    drain({{&fd, &text}});
-    return text;
+    for (const std::string& chunk : chunks) {
+        text += chunk;
+    }
+    return text.empty() ? Writes{} : Writes{text};
 }
 
 // The child's exit statuses when it cannot set itself up or exec, as in
@@ -168,10 +216,9 @@ std::string readFile(const Fd& fd) {
 constexpr int kSetupFailed = 126;
 constexpr int kExecFailed = 127;
 
-// Runs in the forked child and allocates nothing. fds holds the child's
-// standard streams, -1 for one to be closed.
-[[noreturn]] void execChild(const Setup& setup, const std::array<int, 3>& fds,
-                            const std::vector<char*>& argv, const std::vector<char*>& envp) {
+// Runs in the forked child. fds holds the child's standard streams, -1 for
+// one to be closed. The test is one thread, so the child may allocate.
+[[noreturn]] void execChild(Setup setup, const std::array<int, 3>& fds) {
     int target = 0;
     for (const int fd : fds) {
         // dup2 leaves the copy open across exec; the originals are close-on-exec.
@@ -191,31 +238,19 @@ constexpr int kExecFailed = 127;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         _exit(kSetupFailed);
     }
-    execve(argv.front(), argv.data(), envp.data());
+    for (std::string& variable : setup.environment) {
+        putenv(variable.data());
+    }
+    std::vector<char*> argv{setup.program.data()};
+    for (std::string& arg : setup.args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    execv(argv.front(), argv.data());
     _exit(kExecFailed);
 }
 
-// argv and envp are built before fork: the child must not allocate.
-std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-    std::vector<char*> pointers(strings.size() + 1, nullptr);
-    std::transform(strings.begin(), strings.end(), pointers.begin(),
-                   [](std::string& text) { return text.data(); });
-    return pointers;
-}
-
-Result run(const std::string& program, const Setup& setup = {}) {
-    std::vector<std::string> args{program};
-    args.insert(args.end(), setup.args.begin(), setup.args.end());
-    std::vector<std::string> environment;
-    // environ is a C array that ends at a null pointer.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-bounds-pointer-arithmetic)
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
-    }
-    environment.insert(environment.end(), setup.environment.begin(), setup.environment.end());
-    const std::vector<char*> argv = pointersTo(args);
-    const std::vector<char*> envp = pointersTo(environment);
-
+Result run(const Setup& setup) {
     Fd in;
     switch (setup.input) {
         case Input::DevNull:
@@ -238,15 +273,15 @@ Result run(const std::string& program, const Setup& setup = {}) {
     Fd out;
     Fd outReader;
     switch (setup.output) {
-        case Output::File:
-            out = temporaryFile();
-            break;
         case Output::Pipe: {
             Pipe pipe = makePipe();
             out = std::move(pipe.write);
             outReader = std::move(pipe.read);
             break;
         }
+        case Output::File:
+            out = temporaryFile();
+            break;
         case Output::BrokenPipe:
             out = std::move(makePipe().write);
             break;
@@ -262,7 +297,7 @@ Result run(const std::string& program, const Setup& setup = {}) {
     const pid_t pid = fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
-        execChild(setup, {in.get(), out.get(), err.write.get()}, argv, envp);
+        execChild(setup, {in.get(), out.get(), err.write.get()});
     }
 
     // The parent's copies of the child's ends would keep the pipes open.
@@ -283,122 +318,111 @@ Result run(const std::string& program, const Setup& setup = {}) {
     return result;
 }
 
-// Names each test of a table after its case.
-const auto caseName = [](const auto& test) { return std::string(test.param.name); };
-
-// Every way of starting the program that must not change what it does.
-struct UnchangedCase {
-    const char* name;
+struct Case {
+    std::string name;
     Setup setup;
-};
-
-const std::vector<UnchangedCase> kUnchangedCases = {
-    {"stdout_file_stdin_dev_null", {}},
-    {"stdout_pipe", {.output = Output::Pipe}},
-    {"several_arguments", {.args = {"one", "two", "three", "-v"}}},
-    {"odd_byte_arguments", {.args = {"", "\xff\xfe", "a\nb", "-", "--", "%s%n"}}},
-    {"help_argument", {.args = {"--help"}}},
-    {"stdin_closed", {.input = Input::Closed}},
-    {"stdin_data", {.input = Input::Data}},
-};
-
-void PrintTo(const UnchangedCase& testCase, std::ostream* os) {
-    *os << testCase.name;
-}
-
-class Unchanged : public testing::TestWithParam<UnchangedCase> {};
-
-TEST_P(Unchanged, WritesTheThreeLinesAndExitsZero) {
-    const Result result = run(WORD_LIST, GetParam().setup);
-    EXPECT_EQ(result.status, "exit status 0");
-    EXPECT_EQ(result.out, kOutput);
-    EXPECT_EQ(result.err, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Run, Unchanged, testing::ValuesIn(kUnchangedCases), caseName);
-
-// Standard output that fails, at the first line or later.
-struct WriteFailureCase {
-    const char* name;
-    Setup setup;
-    std::string out;
-    std::string err;
+    Writes out;
+    Writes err;
     std::string status;
 };
 
-const std::vector<WriteFailureCase> kWriteFailureCases = {
-    {"full_device",
-     {.output = Output::Full},
-     "",
-     "word-list: write error: No space left on device\n",
-     "exit status 1"},
-    {"stdout_closed",
-     {.output = Output::Closed},
-     "",
-     "word-list: write error: Bad file descriptor\n",
-     "exit status 1"},
-    {"broken_pipe_sigpipe_ignored",
-     {.output = Output::BrokenPipe, .ignoredSignals = {SIGPIPE}},
-     "",
-     "word-list: write error: Broken pipe\n",
-     "exit status 1"},
-    // The program leaves SIGPIPE's default action alone.
-    {"broken_pipe_sigpipe_default",
-     {.output = Output::BrokenPipe},
-     "",
-     "",
-     "killed by signal Broken pipe"},
-    {"file_full_after_line_1",
-     {.fileSizeLimit = 32, .ignoredSignals = {SIGXFSZ}},
-     kLine1,
-     "word-list: write error: File too large\n",
-     "exit status 1"},
-    {"file_full_after_line_2",
-     {.fileSizeLimit = 37, .ignoredSignals = {SIGXFSZ}},
-     kLine1 + "five\n",
-     "word-list: write error: File too large\n",
-     "exit status 1"},
-};
-
-void PrintTo(const WriteFailureCase& testCase, std::ostream* os) {
+void PrintTo(const Case& testCase, std::ostream* os) {
     *os << testCase.name;
 }
 
-class WriteFailure : public testing::TestWithParam<WriteFailureCase> {};
+class Run : public testing::TestWithParam<Case> {};
 
-TEST_P(WriteFailure, IsReportedWithExitStatusOne) {
-    const WriteFailureCase& expected = GetParam();
-    const Result result = run(WORD_LIST, expected.setup);
+TEST_P(Run, WritesWhatItShould) {
+    const Case& expected = GetParam();
+    const Result result = run(expected.setup);
     EXPECT_EQ(result.status, expected.status);
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(result.err, expected.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Run, WriteFailure, testing::ValuesIn(kWriteFailureCases), caseName);
+const auto caseName = [](const auto& test) { return test.param.name; };
 
-// The injection must be seen to fire before its failures mean anything: the
-// program allocates exactly its six nodes, each through operator new.
-TEST(AllocationFailure, TestBuildCountsSixAllocations) {
-    const Result result = run(WORD_LIST_FAILING_NEW);
-    EXPECT_EQ(result.status, "exit status 0");
-    EXPECT_EQ(result.out, kOutput);
-    EXPECT_EQ(result.err, "operator new calls: 6\n");
+// Every way of starting the program that must not change what it does.
+Case unchanged(std::string name, const Setup& setup, Writes out = kLines) {
+    return {std::move(name), setup, std::move(out), {}, "exit status 0"};
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Unchanged, Run,
+    testing::Values(unchanged("stdout_pipe", Setup()),
+                    unchanged("stdout_file", Setup().writing(Output::File),
+                              {kLine1 + "five\n" + "six\n"}),
+                    unchanged("several_arguments", Setup().withArgs({"one", "two", "three", "-v"})),
+                    unchanged("odd_byte_arguments",
+                              Setup().withArgs({"", "\xff\xfe", "a\nb", "-", "--", "%s%n"})),
+                    unchanged("help_argument", Setup().withArgs({"--help"})),
+                    unchanged("stdin_closed", Setup().reading(Input::Closed)),
+                    unchanged("stdin_data", Setup().reading(Input::Data))),
+    caseName);
+
+Case failure(std::string name, const Setup& setup, Writes out, const std::string& err) {
+    return {std::move(name), setup, std::move(out), {err}, "exit status 1"};
+}
+
+std::string writeError(const char* reason) {
+    return kWriteError + reason + "\n";
+}
+
+// Standard output that fails: at the first line, later, or only when closed.
+INSTANTIATE_TEST_SUITE_P(
+    WriteFailure, Run,
+    testing::Values(failure("full_device", Setup().writing(Output::Full), {},
+                            writeError("No space left on device")),
+                    failure("stdout_closed", Setup().writing(Output::Closed), {},
+                            writeError("Bad file descriptor")),
+                    failure("broken_pipe_sigpipe_ignored",
+                            Setup().writing(Output::BrokenPipe).ignoring(SIGPIPE), {},
+                            writeError("Broken pipe")),
+                    // The program leaves SIGPIPE's default action alone.
+                    Case{"broken_pipe_sigpipe_default",
+                         Setup().writing(Output::BrokenPipe),
+                         {},
+                         {},
+                         "killed by signal Broken pipe"},
+                    failure("file_full_after_line_1", Setup().fileFullAt(32), {kLine1},
+                            writeError("File too large")),
+                    failure("file_full_after_line_2", Setup().fileFullAt(37), {kLine1 + "five\n"},
+                            writeError("File too large")),
+                    failure("close_fails",
+                            Setup().faulty({"FAIL_CLOSE_STDOUT=" + std::to_string(EIO)}), kLines,
+                            writeError("Input/output error"))),
+    caseName);
 
 // From the k-th allocation on, every allocation fails.
-class AllocationFailureFrom : public testing::TestWithParam<int> {};
-
-TEST_P(AllocationFailureFrom, IsReportedWithExitStatusOne) {
-    const int k = GetParam();
-    const Result result =
-        run(WORD_LIST_FAILING_NEW, {.environment = {"FAIL_NEW_FROM=" + std::to_string(k)}});
-    EXPECT_EQ(result.status, "exit status 1");
-    // Only the sixth node is made after the first line is written.
-    EXPECT_EQ(result.out, k == 6 ? kLine1 : "");
-    EXPECT_EQ(result.err, "word-list: memory exhausted\n");
+std::string failNewFrom(int k) {
+    return "FAIL_NEW_FROM=" + std::to_string(k);
 }
 
-INSTANTIATE_TEST_SUITE_P(Run, AllocationFailureFrom, testing::Range(1, 7),
-                         [](const auto& test) { return "node_" + std::to_string(test.param); });
+std::vector<Case> allocationFailures() {
+    // The injection must be seen to fire before its failures mean anything:
+    // the program allocates exactly its six nodes, each through operator new.
+    std::vector<Case> cases = {
+        {"counts_six", Setup().faulty(), kLines, {"operator new calls: 6\n"}, "exit status 0"}};
+    for (int k = 1; k <= 6; ++k) {
+        // Only the sixth node is made after the first line is written.
+        cases.push_back(failure("node_" + std::to_string(k), Setup().faulty({failNewFrom(k)}),
+                                k == 6 ? Writes{kLine1} : Writes{}, kMemoryExhausted));
+    }
+    // Reporting a write error allocates nothing, so memory running out at
+    // the same time does not hide it.
+    cases.push_back(failure("node_6_and_full_device",
+                            Setup().faulty({failNewFrom(6)}).writing(Output::Full), {},
+                            writeError("No space left on device")));
+    cases.push_back(failure("after_nodes_and_file_full_after_line_2",
+                            Setup().faulty({failNewFrom(7)}).fileFullAt(37), {kLine1 + "five\n"},
+                            writeError("File too large")));
+    cases.push_back(
+        failure("after_nodes_and_close_fails",
+                Setup().faulty({failNewFrom(7), "FAIL_CLOSE_STDOUT=" + std::to_string(EIO)}),
+                kLines, writeError("Input/output error")));
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllocationFailure, Run, testing::ValuesIn(allocationFailures()), caseName);
 
 }  // namespace

@@ -1,0 +1,92 @@
+// Replaces the global allocation functions and, linked with --wrap=close,
+// close, in a test build of the program.
+//
+// With FAIL_NEW_FROM=k in the environment, the k-th call of operator new and
+// every later one fail as under real exhaustion: the new-handler runs, and
+// with none installed std::bad_alloc is thrown.
+//
+// With FAIL_CLOSE_STDOUT=e, closing standard output closes it and then fails
+// with errno e, as a file that reports a lost write only when it is closed.
+//
+// With neither, nothing fails and the number of calls is written to standard
+// error at exit, which shows that this replacement is the one in use.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+unsigned long calls = 0;
+
+unsigned long fromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    constexpr int kDecimal = 10;
+    return value == nullptr ? 0UL : std::strtoul(value, nullptr, kDecimal);
+}
+
+unsigned long failFrom() {
+    static const unsigned long from = fromEnvironment("FAIL_NEW_FROM");
+    return from;
+}
+
+int closeError() {
+    static const auto error = static_cast<int>(fromEnvironment("FAIL_CLOSE_STDOUT"));
+    return error;
+}
+
+struct CallReport {
+    CallReport() = default;
+    CallReport(const CallReport&) = delete;
+    CallReport& operator=(const CallReport&) = delete;
+    CallReport(CallReport&&) = delete;
+    CallReport& operator=(CallReport&&) = delete;
+    ~CallReport() {
+        if (failFrom() == 0 && closeError() == 0) {
+            std::fprintf(stderr, "operator new calls: %lu\n", calls);
+        }
+    }
+} callReport;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++calls;
+    const bool exhausted = failFrom() != 0 && calls >= failFrom();
+    for (;;) {
+        if (!exhausted) {
+            if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+                return memory;
+            }
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) {
+            throw std::bad_alloc();
+        }
+        handler();
+    }
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept {
+    std::free(memory);
+}
+
+// The linker's --wrap option fixes these two names.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" int __real_close(int fd);
+
+extern "C" int __wrap_close(int fd) {
+    const int result = __real_close(fd);
+    if (fd != STDOUT_FILENO || closeError() == 0) {
+        return result;
+    }
+    errno = closeError();
+    return -1;
+}
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
