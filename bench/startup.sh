@@ -15,6 +15,7 @@
 # never checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/counts.sh
 
 check=false
 case "${1-}" in
@@ -38,14 +39,14 @@ cmake --build build/bench-default >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The same environment for every command. /bin/echo does twice the work in
-# a UTF-8 locale.
-export LC_ALL=C
+# Every tool below runs under bench_env, so the commands measured get that
+# small environment, whatever the caller's. Its LC_ALL=C matters: /bin/echo
+# does twice the work in a UTF-8 locale.
 names=(release default echo true)
 commands=(
   build/release/word-list
   build/bench-default/word-list
-  "/bin/echo -e 'The next pointer for five is: 0\nfive\nsix'"
+  "${echo_command[*]@Q}"
   /bin/true
 )
 
@@ -59,11 +60,9 @@ for i in "${!names[@]}"; do
   name=${names[i]}
   words "$i"
 
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$work/callgrind" \
-    "${argv[@]}" >/dev/null
-  instructions[$name]=$(sed -n 's/.*Collected : //p' "$work/callgrind")
+  instructions[$name]=$(instructions "${argv[@]}")
 
-  strace -f -c -o "$work/strace" "${argv[@]}" >/dev/null
+  "${bench_env[@]}" strace -f -c -o "$work/strace" "${argv[@]}" >/dev/null
   syscalls[$name]=$(awk '$NF == "total" { print $4 }' "$work/strace")
   writes[$name]=$(awk '$NF == "write" { n = $4 } END { print n + 0 }' "$work/strace")
 done
@@ -75,7 +74,7 @@ done
 for _ in 1 2 3 4 5 6 7 8 9; do
   for i in "${!names[@]}"; do
     words "$i"
-    /usr/bin/time -f %M -a -o "$work/memory.${names[i]}" "${argv[@]}" >/dev/null
+    "${bench_env[@]}" /usr/bin/time -f %M -a -o "$work/memory.${names[i]}" "${argv[@]}" >/dev/null
   done
 done
 
@@ -85,7 +84,7 @@ for ((round = 0; round < 40; round++)); do
     order+=($(((round + i) % ${#names[@]})))
     turn+=("${commands[order[i]]}")
   done
-  if ! hyperfine --style none --shell=none --warmup 5 --runs 25 --export-csv "$work/wall.csv" \
+  if ! "${bench_env[@]}" hyperfine --style none --shell=none --warmup 5 --runs 25 --export-csv "$work/wall.csv" \
     "${turn[@]}" >/dev/null 2>"$work/hyperfine.log"; then
     cat "$work/hyperfine.log" >&2
     exit 1
@@ -130,9 +129,9 @@ target() {
   fi
 }
 r=release
-target counted "instructions <= 0.85 x echo" \
-  "$(awk -v a="${instructions[$r]}" -v b="${instructions[echo]}" 'BEGIN { print a <= 0.85 * b }')"
-target counted "instructions <= true" "$((instructions[$r] <= instructions[true]))"
+instruction_targets_met "${instructions[$r]}" "${instructions[echo]}" "${instructions[true]}" &&
+  met=1 || met=0
+target counted "instructions <= 0.85 x echo and <= true" "$met"
 target counted "exactly 3 writes" "$((writes[$r] == 3))"
 target counted "at most 25 system calls" "$((syscalls[$r] <= 25))"
 target timed "peak memory <= echo" "$((memory[$r] <= memory[echo]))"

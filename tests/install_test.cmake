@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix, then runs the installed program and
 # looks for its manual page there.
 #   cmake -D BUILD_DIR=... -D CONFIG=... -D PREFIX=... -D BINDIR=... -D MANDIR=...
-#         -D VERSION=... -P install_test.cmake
+#         -D VERSION=... [-D EMULATOR=...] -P install_test.cmake
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(
@@ -11,7 +11,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-execute_process(COMMAND "${PREFIX}/${BINDIR}/word-list" extra arguments
+execute_process(COMMAND ${EMULATOR} "${PREFIX}/${BINDIR}/word-list" extra arguments
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 set(expected "The next pointer for five is: 0\nfive\nsix\n")
 if(NOT status EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")

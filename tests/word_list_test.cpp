@@ -241,11 +241,13 @@ constexpr int kExecFailed = 127;
     for (std::string& variable : setup.environment) {
         putenv(variable.data());
     }
-    std::vector<char*> argv{setup.program.data()};
-    for (std::string& arg : setup.args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    // Through the emulator, when the program is built for another machine.
+    std::vector<std::string> command = {WORD_LIST_EMULATOR};
+    command.push_back(setup.program);
+    command.insert(command.end(), setup.args.begin(), setup.args.end());
+    std::vector<char*> argv(command.size() + 1, nullptr);
+    std::transform(command.begin(), command.end(), argv.begin(),
+                   [](std::string& word) { return word.data(); });
     execv(argv.front(), argv.data());
     _exit(kExecFailed);
 }

@@ -1,0 +1,24 @@
+# Sourced by bench/startup.sh and tools/matrix: how instructions are counted.
+#
+# glibc's start-up reads every environment variable, for every program alike,
+# so every command measured runs under this one small, fixed environment:
+# the counts then do not move with the caller's.
+bench_env=(env -i PATH=/usr/bin:/bin LC_ALL=C)
+
+# Instructions from exec to exit of the command given, counted by callgrind.
+instructions() {
+  local log
+  log=$(mktemp)
+  "${bench_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" \
+    "$@" >/dev/null
+  sed -n 's/.*Collected : //p' "$log"
+  rm -f "$log"
+}
+
+# The release build's counted instruction targets: at most 0.85 times those
+# of /bin/echo printing the same lines, and no more than /bin/true's.
+#   instruction_targets_met RELEASE ECHO TRUE
+instruction_targets_met() {
+  awk -v r="$1" -v e="$2" -v t="$3" 'BEGIN { exit !(r <= 0.85 * e && r <= t) }'
+}
+echo_command=(/bin/echo -e 'The next pointer for five is: 0\nfive\nsix')
