@@ -46,6 +46,27 @@ if(WORD_LIST_STATIC_PIE)
   endif()
 endif()
 
+# A static-pie program carries the C and C++ runtimes inside it, so it must
+# be relinked when an update replaces one of their archives. The compiler
+# says where the ones it links are.
+if(WORD_LIST_STATIC_PIE_RUNS)
+  set(word_list_runtime_files "")
+  foreach(name IN ITEMS libc.a libm.a libstdc++.a libgcc.a libgcc_eh.a rcrt1.o)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${path}" AND EXISTS "${path}")
+      list(APPEND word_list_runtime_files "${path}")
+    endif()
+  endforeach()
+  set(word_list_runtime_stamp ${PROJECT_BINARY_DIR}/runtime-files.stamp)
+  add_custom_target(word-list-runtime-files
+    COMMAND ${CMAKE_COMMAND} -D STAMP=${word_list_runtime_stamp}
+      "-D FILES=${word_list_runtime_files}" -P ${CMAKE_CURRENT_LIST_DIR}/runtime_stamp.cmake
+    BYPRODUCTS ${word_list_runtime_stamp}
+    COMMENT "Checking the C and C++ runtime archives"
+    VERBATIM)
+endif()
+
 if(WORD_LIST_HARDENED OR (WORD_LIST_STATIC_PIE AND NOT WORD_LIST_STATIC_PIE_RUNS))
   check_pie_supported()
 endif()
@@ -64,6 +85,8 @@ function(word_list_harden target)
     # GCC makes a dynamic executable of -static-pie followed by -pie.
     target_compile_options(${target} PRIVATE -fPIE)
     target_link_options(${target} PRIVATE ${word_list_static_pie_link_options})
+    add_dependencies(${target} word-list-runtime-files)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${word_list_runtime_stamp})
   elseif(WORD_LIST_HARDENED OR WORD_LIST_STATIC_PIE)
     set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
   endif()

@@ -1,11 +1,13 @@
-# Installs the build into a fresh prefix, then runs the installed program and
-# looks for its manual page there.
+# Installs the build, stripped, into a fresh prefix, then runs the installed
+# program, looks for its manual page there, and uninstalls it by the list of
+# files that the install wrote.
 #   cmake -D BUILD_DIR=... -D CONFIG=... -D PREFIX=... -D BINDIR=... -D MANDIR=...
 #         -D VERSION=... [-D EMULATOR=...] -P install_test.cmake
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" --prefix "${PREFIX}"
+    --strip
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
@@ -25,4 +27,10 @@ if(NOT header MATCHES "^\\.TH WORD-LIST 1 .* \"word-list ${VERSION}\" ")
   message(FATAL_ERROR "${page}: no version ${VERSION} in its header: ${header}")
 endif()
 
+file(STRINGS "${BUILD_DIR}/install_manifest.txt" installed)
+file(REMOVE ${installed})
+file(GLOB_RECURSE left "${PREFIX}/*")
+if(left)
+  message(FATAL_ERROR "left after removing install_manifest.txt's files: ${left}")
+endif()
 file(REMOVE_RECURSE "${PREFIX}")

@@ -4,7 +4,6 @@
 // by write.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -163,49 +162,38 @@ struct Pipe {
 };
 
 // In packet mode (O_DIRECT) a pipe keeps the boundaries of the writes: each
-// read gives one write.
+// read gives one write. It is made to hold 256 of them, far more than a run
+// writes, so the child never waits for a reader, and the parent reads the
+// pipes only once the child has ended.
 Pipe makePipe() {
     std::array<int, 2> fds{};
     check(pipe2(fds.data(), O_CLOEXEC | O_DIRECT) == 0, "pipe2");
-    return {own(fds[0], "pipe2"), own(fds[1], "pipe2")};
+    Pipe pipe{own(fds[0], "pipe2"), own(fds[1], "pipe2")};
+    constexpr int kCapacity = 256 * 4096;
+    check(fcntl(pipe.write.get(), F_SETPIPE_SZ, kCapacity) >= 0, "F_SETPIPE_SZ");
+    return pipe;
 }
 
-// Appends what one read gives, if anything; false at end of file.
-bool readOnce(const Fd& fd, Writes& writes) {
+// Each read to the end: from a pipe, each write that came through it.
+Writes readAll(const Fd& fd) {
     constexpr std::size_t kPacket = 4096;  // a pipe's largest packet
     std::array<char, kPacket> buffer{};
-    const ssize_t n = read(fd.get(), buffer.data(), buffer.size());
-    check(n >= 0, "read");
-    if (n > 0) {
+    Writes writes;
+    for (;;) {
+        const ssize_t n = read(fd.get(), buffer.data(), buffer.size());
+        check(n >= 0, "read");
+        if (n == 0) {
+            return writes;
+        }
         writes.emplace_back(buffer.data(), static_cast<std::size_t>(n));
     }
-    return n > 0;
 }
 
-// Reads each pipe to its end, taking whichever has data first, so that a
-// child never waits to write one while this waits to read the other.
-void drain(std::vector<std::pair<const Fd*, Writes*>> pipes) {
-    while (!pipes.empty()) {
-        std::vector<pollfd> polled(pipes.size());
-        std::transform(pipes.begin(), pipes.end(), polled.begin(), [](const auto& pipe) {
-            return pollfd{pipe.first->get(), POLLIN, 0};
-        });
-        check(poll(polled.data(), polled.size(), -1) >= 0, "poll");
-        for (std::size_t i = polled.size(); i-- > 0;) {
-            if (polled[i].revents != 0 && !readOnce(*pipes[i].first, *pipes[i].second)) {
-                pipes.erase(pipes.begin() + static_cast<std::ptrdiff_t>(i));
-            }
-        }
-    }
-}
-
+// A file's whole content, as one entry.
 Writes readFile(const Fd& fd) {
     check(lseek(fd.get(), 0, SEEK_SET) == 0, "lseek");
-    Writes chunks;
-    while (readOnce(fd, chunks)) {
-    }
     std::string text;
-    for (const std::string& chunk : chunks) {
+    for (const std::string& chunk : readAll(fd)) {
         text += chunk;
     }
     return text.empty() ? Writes{} : Writes{text};
@@ -304,18 +292,14 @@ Result run(const Setup& setup) {
 
     // The parent's copies of the child's ends would keep the pipes open.
     err.write.reset();
-    Result result;
-    if (setup.output == Output::Pipe) {
-        out.reset();
-        drain({{&outReader, &result.out}, {&err.read, &result.err}});
-    } else {
-        drain({{&err.read, &result.err}});
-    }
     int status = 0;
     check(waitpid(pid, &status, 0) == pid, "waitpid");
-    result.status = describe(status);
+    Result result{{}, readAll(err.read), describe(status)};
     if (setup.output == Output::File) {
         result.out = readFile(out);
+    } else if (setup.output == Output::Pipe) {
+        out.reset();
+        result.out = readAll(outReader);
     }
     return result;
 }
