@@ -1,9 +1,13 @@
-# Sourced by bench/startup.sh and tools/matrix: how instructions are counted.
+# Sourced by bench/startup.sh and tools/matrix: the environment commands are
+# measured in, how instructions are counted, and the targets for them.
 #
 # glibc's start-up reads every environment variable, for every program alike,
 # so every command measured runs under this one small, fixed environment:
 # the counts then do not move with the caller's.
 bench_env=(env -i PATH=/usr/bin:/bin LC_ALL=C)
+
+# The same 41 bytes as word-list prints, as a yardstick.
+echo_command=(/bin/echo -e 'The next pointer for five is: 0\nfive\nsix')
 
 # Instructions from exec to exit of the command given, counted by callgrind.
 instructions() {
@@ -21,4 +25,3 @@ instructions() {
 instruction_targets_met() {
   awk -v r="$1" -v e="$2" -v t="$3" 'BEGIN { exit !(r <= 0.85 * e && r <= t) }'
 }
-echo_command=(/bin/echo -e 'The next pointer for five is: 0\nfive\nsix')

@@ -16,9 +16,14 @@
 
 namespace {
 
-// Runs the program's main with standard output on a file, and gives back
-// what it wrote there.
-std::string runMain(int& status, std::vector<void*>& allocated) {
+struct MainRun {
+    int status;
+    std::string out;
+    std::vector<void*> allocated;  // every block, in order
+};
+
+// Runs the program's main with standard output on a file.
+MainRun runMain() {
     std::fflush(stdout);
     const int saved = dup(STDOUT_FILENO);
     std::string name = testing::TempDir() + "word-list-shape-XXXXXX";
@@ -28,8 +33,8 @@ std::string runMain(int& status, std::vector<void*>& allocated) {
     dup2(file, STDOUT_FILENO);
 
     recording_new::start();
-    status = wordListMain();
-    allocated = recording_new::stop();
+    const int status = wordListMain();
+    std::vector<void*> allocated = recording_new::stop();
 
     // The program has closed its standard output; the test's own comes back.
     dup2(saved, STDOUT_FILENO);
@@ -38,14 +43,14 @@ std::string runMain(int& status, std::vector<void*>& allocated) {
     const ssize_t n = pread(file, text.data(), text.size(), 0);
     close(file);
     text.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
-    return text;
+    return {status, text, allocated};
 }
 
 TEST(ListShape, ReadsOneToSixFromTheFirstNodeAndEndsInNull) {
-    int status = -1;
-    std::vector<void*> allocated;
-    EXPECT_EQ(runMain(status, allocated), "The next pointer for five is: 0\nfive\nsix\n");
-    EXPECT_EQ(status, 0);
+    const MainRun run = runMain();
+    EXPECT_EQ(run.out, "The next pointer for five is: 0\nfive\nsix\n");
+    EXPECT_EQ(run.status, 0);
+    const std::vector<void*>& allocated = run.allocated;
     ASSERT_FALSE(allocated.empty());
 
     // The nodes were allocated one to six, so the i-th node along the links

@@ -25,13 +25,14 @@ using Writes = std::vector<std::string>;
 
 const std::string kLine1 = "The next pointer for five is: 0\n";
 const Writes kLines = {kLine1, "five\n", "six\n"};
-const std::string kWriteError = "word-list: write error: ";
 const std::string kMemoryExhausted = "word-list: memory exhausted\n";
+// Closing standard output fails as it may on NFS.
+const std::string kFailCloseWithEio = "FAIL_CLOSE_STDOUT=" + std::to_string(EIO);
 
 enum class Input { DevNull, Closed, Data };
 enum class Output { Pipe, File, Full, Closed, BrokenPipe };
 
-// How a case starts the program; each setter gives a changed copy.
+// How a case starts the program, set up by chained setters on a Setup().
 struct Setup {
     std::string program = WORD_LIST;
     std::vector<std::string> args;
@@ -45,37 +46,31 @@ struct Setup {
 
     // The test build that counts allocations and fails them, or close, when
     // its environment says so.
-    [[nodiscard]] Setup faulty(std::vector<std::string> variables = {}) const {
-        Setup setup = *this;
-        setup.program = WORD_LIST_FAULTS;
-        setup.environment = std::move(variables);
-        return setup;
+    Setup& faulty(std::vector<std::string> variables = {}) {
+        program = WORD_LIST_FAULTS;
+        environment = std::move(variables);
+        return *this;
     }
-    [[nodiscard]] Setup withArgs(std::vector<std::string> values) const {
-        Setup setup = *this;
-        setup.args = std::move(values);
-        return setup;
+    Setup& withArgs(std::vector<std::string> values) {
+        args = std::move(values);
+        return *this;
     }
-    [[nodiscard]] Setup reading(Input value) const {
-        Setup setup = *this;
-        setup.input = value;
-        return setup;
+    Setup& reading(Input value) {
+        input = value;
+        return *this;
     }
-    [[nodiscard]] Setup writing(Output value) const {
-        Setup setup = *this;
-        setup.output = value;
-        return setup;
+    Setup& writing(Output value) {
+        output = value;
+        return *this;
+    }
+    Setup& ignoring(int sig) {
+        ignoredSignals.push_back(sig);
+        return *this;
     }
     // A file that takes this many bytes, with SIGXFSZ ignored.
-    [[nodiscard]] Setup fileFullAt(rlim_t bytes) const {
-        Setup setup = writing(Output::File).ignoring(SIGXFSZ);
-        setup.fileSizeLimit = bytes;
-        return setup;
-    }
-    [[nodiscard]] Setup ignoring(int sig) const {
-        Setup setup = *this;
-        setup.ignoredSignals.push_back(sig);
-        return setup;
+    Setup& fileFullAt(rlim_t bytes) {
+        fileSizeLimit = bytes;
+        return writing(Output::File).ignoring(SIGXFSZ);
     }
 };
 
@@ -351,7 +346,7 @@ Case failure(std::string name, const Setup& setup, Writes out, const std::string
 }
 
 std::string writeError(const char* reason) {
-    return kWriteError + reason + "\n";
+    return std::string("word-list: write error: ") + reason + "\n";
 }
 
 // Standard output that fails: at the first line, later, or only when closed.
@@ -374,8 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
                             writeError("File too large")),
                     failure("file_full_after_line_2", Setup().fileFullAt(37), {kLine1 + "five\n"},
                             writeError("File too large")),
-                    failure("close_fails",
-                            Setup().faulty({"FAIL_CLOSE_STDOUT=" + std::to_string(EIO)}), kLines,
+                    failure("close_fails", Setup().faulty({kFailCloseWithEio}), kLines,
                             writeError("Input/output error"))),
     caseName);
 
@@ -402,10 +396,9 @@ std::vector<Case> allocationFailures() {
     cases.push_back(failure("after_nodes_and_file_full_after_line_2",
                             Setup().faulty({failNewFrom(7)}).fileFullAt(37), {kLine1 + "five\n"},
                             writeError("File too large")));
-    cases.push_back(
-        failure("after_nodes_and_close_fails",
-                Setup().faulty({failNewFrom(7), "FAIL_CLOSE_STDOUT=" + std::to_string(EIO)}),
-                kLines, writeError("Input/output error")));
+    cases.push_back(failure("after_nodes_and_close_fails",
+                            Setup().faulty({failNewFrom(7), kFailCloseWithEio}), kLines,
+                            writeError("Input/output error")));
     return cases;
 }
 
