@@ -48,6 +48,12 @@ void checkWritten() {
 }
 
 int main() {
+    // Standard output's buffer is normally allocated on its first write; when
+    // that fails the C library writes unbuffered, a line in several pieces.
+    // A buffer of its own keeps each line one write. Static, as the stream
+    // still flushes it at exit.
+    static array<char, BUFSIZ> outBuffer;
+    setvbuf(stdout, outBuffer.data(), _IOFBF, outBuffer.size());
     set_new_handler(memoryExhausted);
 
     Word* one = new Word("one");

@@ -5,11 +5,19 @@
 // every later one fail as under real exhaustion: the new-handler runs, and
 // with none installed std::bad_alloc is thrown.
 //
+// With FAIL_MALLOC_ABOVE=n, every malloc of more than n bytes fails, the C
+// library's own included, as when the heap cannot grow by that much: in a
+// static link through --wrap=malloc (WORD_LIST_WRAP_MALLOC), in a dynamic
+// one by interposing malloc (WORD_LIST_INTERPOSE_MALLOC). Under
+// AddressSanitizer, whose own malloc must stay, the build does neither and
+// the variable does nothing.
+//
 // With FAIL_CLOSE_STDOUT=e, closing standard output closes it and then fails
 // with errno e, as a file that reports a lost write only when it is closed.
 //
-// With neither, nothing fails and the number of calls is written to standard
-// error at exit, which shows that this replacement is the one in use.
+// With none of them, nothing fails and the number of operator new calls is
+// written to standard error at exit, which shows that this replacement is
+// the one in use.
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +40,12 @@ unsigned long failFrom() {
     return from;
 }
 
+// Read on every call, without a guard variable: the C library allocates
+// before any of this file's initialisation has run.
+unsigned long mallocLimit() {
+    return fromEnvironment("FAIL_MALLOC_ABOVE");
+}
+
 int closeError() {
     static const auto error = static_cast<int>(fromEnvironment("FAIL_CLOSE_STDOUT"));
     return error;
@@ -44,7 +58,7 @@ struct CallReport {
     CallReport(CallReport&&) = delete;
     CallReport& operator=(CallReport&&) = delete;
     ~CallReport() {
-        if (failFrom() == 0 && closeError() == 0) {
+        if (failFrom() == 0 && mallocLimit() == 0 && closeError() == 0) {
             std::fprintf(stderr, "operator new calls: %lu\n", calls);
         }
     }
@@ -77,8 +91,35 @@ void operator delete(void* memory, std::size_t /*size*/) noexcept {
     std::free(memory);
 }
 
-// The linker's --wrap option fixes these two names.
+// The names of the C library's and the linker's --wrap option.
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+namespace {
+
+bool mallocFails(std::size_t size) {
+    const unsigned long limit = mallocLimit();
+    if (limit == 0 || size <= limit) {
+        return false;
+    }
+    errno = ENOMEM;
+    return true;
+}
+
+}  // namespace
+
+#if defined(WORD_LIST_WRAP_MALLOC)
+extern "C" void* __real_malloc(std::size_t size);
+
+extern "C" void* __wrap_malloc(std::size_t size) {
+    return mallocFails(size) ? nullptr : __real_malloc(size);
+}
+#elif defined(WORD_LIST_INTERPOSE_MALLOC)
+extern "C" void* __libc_malloc(std::size_t size);
+
+extern "C" void* malloc(std::size_t size) {
+    return mallocFails(size) ? nullptr : __libc_malloc(size);
+}
+#endif
+
 extern "C" int __real_close(int fd);
 
 extern "C" int __wrap_close(int fd) {

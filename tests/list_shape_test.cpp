@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_output.h"
 #include "main.cpp"  // NOLINT(bugprone-suspicious-include): the program is one file.
 #include "recording_new.h"
 
@@ -48,7 +49,7 @@ MainRun runMain() {
 
 TEST(ListShape, ReadsOneToSixFromTheFirstNodeAndEndsInNull) {
     const MainRun run = runMain();
-    EXPECT_EQ(run.out, "The next pointer for five is: 0\nfive\nsix\n");
+    EXPECT_EQ(run.out, expected::text());
     EXPECT_EQ(run.status, 0);
     const std::vector<void*>& allocated = run.allocated;
     ASSERT_FALSE(allocated.empty());

@@ -19,12 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "expected_output.h"
+
 namespace {
 
 using Writes = std::vector<std::string>;
 
-const std::string kLine1 = "The next pointer for five is: 0\n";
-const Writes kLines = {kLine1, "five\n", "six\n"};
+const Writes& kLines = expected::kLines;
 const std::string kMemoryExhausted = "word-list: memory exhausted\n";
 // Closing standard output fails as it may on NFS.
 const std::string kFailCloseWithEio = "FAIL_CLOSE_STDOUT=" + std::to_string(EIO);
@@ -44,12 +45,15 @@ struct Setup {
     std::vector<int> ignoredSignals;
     std::vector<std::string> environment;  // added to the test's own
 
+    Setup& withEnv(const std::vector<std::string>& variables) {
+        environment.insert(environment.end(), variables.begin(), variables.end());
+        return *this;
+    }
     // The test build that counts allocations and fails them, or close, when
     // its environment says so.
-    Setup& faulty(std::vector<std::string> variables = {}) {
+    Setup& faulty(const std::vector<std::string>& variables = {}) {
         program = WORD_LIST_FAULTS;
-        environment = std::move(variables);
-        return *this;
+        return withEnv(variables);
     }
     Setup& withArgs(std::vector<std::string> values) {
         args = std::move(values);
@@ -331,14 +335,23 @@ Case unchanged(std::string name, const Setup& setup, Writes out = kLines) {
 INSTANTIATE_TEST_SUITE_P(
     Unchanged, Run,
     testing::Values(unchanged("stdout_pipe", Setup()),
-                    unchanged("stdout_file", Setup().writing(Output::File),
-                              {kLine1 + "five\n" + "six\n"}),
+                    unchanged("stdout_file", Setup().writing(Output::File), {expected::text()}),
                     unchanged("several_arguments", Setup().withArgs({"one", "two", "three", "-v"})),
                     unchanged("odd_byte_arguments",
                               Setup().withArgs({"", "\xff\xfe", "a\nb", "-", "--", "%s%n"})),
                     unchanged("help_argument", Setup().withArgs({"--help"})),
                     unchanged("stdin_closed", Setup().reading(Input::Closed)),
-                    unchanged("stdin_data", Setup().reading(Input::Data))),
+                    unchanged("stdin_data", Setup().reading(Input::Data)),
+                    // What a C or C++ program may take from its environment:
+                    // a UTF-8 locale (C.UTF-8 is built into the C library),
+                    // messages' language, POSIX mode, malloc's settings.
+                    unchanged("hostile_environment",
+                              Setup().withEnv({"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "LANGUAGE=fr:de",
+                                               "POSIXLY_CORRECT=1", "MALLOC_PERTURB_=165",
+                                               "MALLOC_CHECK_=3",
+                                               "GLIBC_TUNABLES=glibc.malloc.junk=1:=:x=y=z"})),
+                    // The C library cannot allocate standard output's buffer.
+                    unchanged("large_mallocs_fail", Setup().faulty({"FAIL_MALLOC_ABOVE=1024"}))),
     caseName);
 
 Case failure(std::string name, const Setup& setup, Writes out, const std::string& err) {
@@ -365,10 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          {},
                          "killed by signal Broken pipe"},
-                    failure("file_full_after_line_1", Setup().fileFullAt(32), {kLine1},
-                            writeError("File too large")),
-                    failure("file_full_after_line_2", Setup().fileFullAt(37), {kLine1 + "five\n"},
-                            writeError("File too large")),
+                    failure("file_full_after_line_1", Setup().fileFullAt(expected::text(1).size()),
+                            {expected::text(1)}, writeError("File too large")),
+                    failure("file_full_after_line_2", Setup().fileFullAt(expected::text(2).size()),
+                            {expected::text(2)}, writeError("File too large")),
                     failure("close_fails", Setup().faulty({kFailCloseWithEio}), kLines,
                             writeError("Input/output error"))),
     caseName);
@@ -386,7 +399,7 @@ std::vector<Case> allocationFailures() {
     for (int k = 1; k <= 6; ++k) {
         // Only the sixth node is made after the first line is written.
         cases.push_back(failure("node_" + std::to_string(k), Setup().faulty({failNewFrom(k)}),
-                                k == 6 ? Writes{kLine1} : Writes{}, kMemoryExhausted));
+                                k == 6 ? Writes{kLines[0]} : Writes{}, kMemoryExhausted));
     }
     // Reporting a write error allocates nothing, so memory running out at
     // the same time does not hide it.
@@ -394,8 +407,8 @@ std::vector<Case> allocationFailures() {
                             Setup().faulty({failNewFrom(6)}).writing(Output::Full), {},
                             writeError("No space left on device")));
     cases.push_back(failure("after_nodes_and_file_full_after_line_2",
-                            Setup().faulty({failNewFrom(7)}).fileFullAt(37), {kLine1 + "five\n"},
-                            writeError("File too large")));
+                            Setup().faulty({failNewFrom(7)}).fileFullAt(expected::text(2).size()),
+                            {expected::text(2)}, writeError("File too large")));
     cases.push_back(failure("after_nodes_and_close_fails",
                             Setup().faulty({failNewFrom(7), kFailCloseWithEio}), kLines,
                             writeError("Input/output error")));
