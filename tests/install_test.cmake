@@ -1,8 +1,9 @@
 # Installs the build, stripped, into a fresh prefix, then runs the installed
-# program, looks for its manual page there, and uninstalls it by the list of
-# files that the install wrote.
-#   cmake -D BUILD_DIR=... -D CONFIG=... -D PREFIX=... -D BINDIR=... -D MANDIR=...
-#         -D VERSION=... [-D EMULATOR=...] -P install_test.cmake
+# program, which must do just what the built one (PROGRAM) does, looks for
+# its manual page there, and uninstalls it by the list of files that the
+# install wrote.
+#   cmake -D BUILD_DIR=... -D CONFIG=... -D PROGRAM=... -D PREFIX=... -D BINDIR=...
+#         -D MANDIR=... -D VERSION=... [-D EMULATOR=...] -P install_test.cmake
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(
@@ -15,7 +16,7 @@ endif()
 
 execute_process(COMMAND ${EMULATOR} "${PREFIX}/${BINDIR}/word-list" extra arguments
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-set(expected "The next pointer for five is: 0\nfive\nsix\n")
+execute_process(COMMAND ${EMULATOR} "${PROGRAM}" OUTPUT_VARIABLE expected)
 if(NOT status EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
   message(FATAL_ERROR
     "installed word-list: status ${status}\nstdout:\n${out}\nstderr:\n${err}")

@@ -1,0 +1,72 @@
+// The program's output as README.md, the manual page and the benchmark's
+// yardstick give it must be what the program prints.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "expected_output.h"
+
+namespace {
+
+const std::string kSource = WORD_LIST_SOURCE_DIR;
+
+std::string readSource(const std::string& path) {
+    std::ifstream file(kSource + "/" + path);
+    EXPECT_TRUE(file) << path;
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The text between the first begin after from and the end that follows it,
+// or "(none)" where they are missing.
+std::string between(const std::string& text, const std::string& from, const std::string& begin,
+                    const std::string& end) {
+    const std::size_t at = text.find(from);
+    const std::size_t start = at == std::string::npos ? at : text.find(begin, at);
+    const std::size_t stop =
+        start == std::string::npos ? start : text.find(end, start + begin.size());
+    if (stop == std::string::npos) {
+        return "(none)";
+    }
+    return text.substr(start + begin.size(), stop - start - begin.size());
+}
+
+const std::string kBytes = std::to_string(expected::text().size()) + " bytes";
+
+TEST(Docs, ReadmeShowsTheOutputAndItsSize) {
+    const std::string readme = readSource("README.md");
+    EXPECT_EQ(between(readme, "Its whole output", "```\n", "```\n"), expected::text());
+    EXPECT_EQ(between(readme, "Its whole output", "", "on standard output"),
+              "Its whole output, " + kBytes + " ");
+}
+
+TEST(Docs, ManualPageShowsTheOutputAndItsSize) {
+    const std::string page = readSource("doc/word-list.1.in");
+    EXPECT_EQ(between(page, ".SH OUTPUT\n", ".EX\n", ".EE\n"), expected::text());
+    EXPECT_EQ(between(page, ".SH OUTPUT\n", "", " on standard output"),
+              ".SH OUTPUT\nExactly three lines, " + kBytes + ",");
+    EXPECT_EQ(between(page, ".SH EXAMPLES\n", "$ word-list\n", "$ "), expected::text());
+}
+
+// bench/counts.sh's /bin/echo prints the same bytes, as a yardstick.
+TEST(Docs, BenchmarkYardstickPrintsTheSameBytes) {
+    const std::string command =
+        "cd '" + kSource + "' && bash -c 'source bench/counts.sh && \"${echo_command[@]}\"'";
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 256> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
+        out.append(buffer.data(), n);
+    }
+    EXPECT_EQ(out, expected::text());
+}
+
+}  // namespace
