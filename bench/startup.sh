@@ -24,12 +24,9 @@ case "${1-}" in
   *) echo "usage: bench/startup.sh [--check]" >&2; exit 2 ;;
 esac
 
-for tool in valgrind:valgrind strace:strace /usr/bin/time:time hyperfine:hyperfine; do
-  if ! command -v "${tool%%:*}" >/dev/null; then
-    echo "bench/startup.sh: needs ${tool%%:*}, from Debian's package ${tool##*:}" >&2
-    exit 2
-  fi
-done
+source tools/need.sh
+need bench/startup.sh valgrind:valgrind strace:strace /usr/bin/time:time hyperfine:hyperfine \
+  cmake:cmake ninja:ninja-build g++:g++ || exit 2
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null

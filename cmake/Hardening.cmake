@@ -1,6 +1,7 @@
 # How the program's executables are compiled and linked: hardened, and, for
 # a fast start, static-pie.
 
+include(CheckCXXSourceCompiles)
 include(CheckCXXSourceRuns)
 include(CheckPIESupported)
 
@@ -11,13 +12,25 @@ option(WORD_LIST_STATIC_PIE
   "Link word-list static-pie, so that it starts without a dynamic loader (falls back to an ordinary PIE where that does not work)"
   OFF)
 
-# Almost all of a dynamically linked run is the loader binding the C++
-# runtime. Static-pie drops the loader; packed relative relocations and
-# dropping unused sections shrink what is left to relocate at start.
-set(word_list_static_pie_link_options
-  -static-pie -Wl,-z,pack-relative-relocs -Wl,--gc-sections)
-
 if(WORD_LIST_STATIC_PIE)
+  # Some linkers (Debian 12's for aarch64 and s390x) only warn that they
+  # ignore the flag, so the check is for the warning.
+  set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,pack-relative-relocs)
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_cxx_source_compiles("int main() { return 0; }" WORD_LIST_PACKED_RELOCS
+    FAIL_REGEX "pack-relative-relocs")
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  unset(CMAKE_REQUIRED_QUIET)
+
+  # Almost all of a dynamically linked run is the loader binding the C++
+  # runtime. Static-pie drops the loader; packed relative relocations, where
+  # the linker makes them, and dropping unused sections shrink what is left
+  # to relocate at start.
+  set(word_list_static_pie_link_options -static-pie -Wl,--gc-sections)
+  if(WORD_LIST_PACKED_RELOCS)
+    list(APPEND word_list_static_pie_link_options -Wl,-z,pack-relative-relocs)
+  endif()
+
   set(CMAKE_REQUIRED_FLAGS -fPIE)
   set(CMAKE_REQUIRED_LINK_OPTIONS ${word_list_static_pie_link_options})
   set(CMAKE_REQUIRED_QUIET ON)
