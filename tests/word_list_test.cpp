@@ -44,6 +44,7 @@ struct Setup {
     // SIGPIPE and SIGXFSZ have their default action unless they are here.
     std::vector<int> ignoredSignals;
     std::vector<std::string> environment;  // added to the test's own
+    bool stderrClosed = false;
 
     Setup& withEnv(const std::vector<std::string>& variables) {
         environment.insert(environment.end(), variables.begin(), variables.end());
@@ -71,10 +72,14 @@ struct Setup {
         ignoredSignals.push_back(sig);
         return *this;
     }
-    // A file that takes this many bytes, with SIGXFSZ ignored.
+    // Standard output on a file that takes this many bytes.
     Setup& fileFullAt(rlim_t bytes) {
         fileSizeLimit = bytes;
-        return writing(Output::File).ignoring(SIGXFSZ);
+        return writing(Output::File);
+    }
+    Setup& closingStderr() {
+        stderrClosed = true;
+        return *this;
     }
 };
 
@@ -221,8 +226,10 @@ constexpr int kExecFailed = 127;
     for (const int sig : setup.ignoredSignals) {
         signal(sig, SIG_IGN);
     }
+    // No core dumps, so that a signal's status is the same wherever it runs.
     const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    const rlimit noCore{0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0) {
         _exit(kSetupFailed);
     }
     for (std::string& variable : setup.environment) {
@@ -286,7 +293,7 @@ Result run(const Setup& setup) {
     const pid_t pid = fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
-        execChild(setup, {in.get(), out.get(), err.write.get()});
+        execChild(setup, {in.get(), out.get(), setup.stderrClosed ? -1 : err.write.get()});
     }
 
     // The parent's copies of the child's ends would keep the pipes open.
@@ -378,10 +385,27 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          {},
                          "killed by signal Broken pipe"},
-                    failure("file_full_after_line_1", Setup().fileFullAt(expected::text(1).size()),
+                    // A write cut short keeps what fitted of its line.
+                    failure("file_full_in_line_1", Setup().fileFullAt(6).ignoring(SIGXFSZ),
+                            {"The ne"}, writeError("File too large")),
+                    failure("file_full_after_line_1",
+                            Setup().fileFullAt(expected::text(1).size()).ignoring(SIGXFSZ),
                             {expected::text(1)}, writeError("File too large")),
-                    failure("file_full_after_line_2", Setup().fileFullAt(expected::text(2).size()),
+                    failure("file_full_after_line_2",
+                            Setup().fileFullAt(expected::text(2).size()).ignoring(SIGXFSZ),
                             {expected::text(2)}, writeError("File too large")),
+                    // And SIGXFSZ's.
+                    Case{"file_full_sigxfsz_default",
+                         Setup().fileFullAt(expected::text(1).size()),
+                         {expected::text(1)},
+                         {},
+                         "killed by signal File size limit exceeded"},
+                    // With nowhere to say why, the status alone tells.
+                    Case{"full_device_stderr_closed",
+                         Setup().writing(Output::Full).closingStderr(),
+                         {},
+                         {},
+                         "exit status 1"},
                     failure("close_fails", Setup().faulty({kFailCloseWithEio}), kLines,
                             writeError("Input/output error"))),
     caseName);
@@ -406,9 +430,10 @@ std::vector<Case> allocationFailures() {
     cases.push_back(failure("node_6_and_full_device",
                             Setup().faulty({failNewFrom(6)}).writing(Output::Full), {},
                             writeError("No space left on device")));
-    cases.push_back(failure("after_nodes_and_file_full_after_line_2",
-                            Setup().faulty({failNewFrom(7)}).fileFullAt(expected::text(2).size()),
-                            {expected::text(2)}, writeError("File too large")));
+    cases.push_back(failure(
+        "after_nodes_and_file_full_after_line_2",
+        Setup().faulty({failNewFrom(7)}).fileFullAt(expected::text(2).size()).ignoring(SIGXFSZ),
+        {expected::text(2)}, writeError("File too large")));
     cases.push_back(failure("after_nodes_and_close_fails",
                             Setup().faulty({failNewFrom(7), kFailCloseWithEio}), kLines,
                             writeError("Input/output error")));
