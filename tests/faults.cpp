@@ -95,7 +95,8 @@ void operator delete(void* memory, std::size_t /*size*/) noexcept {
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 namespace {
 
-bool mallocFails(std::size_t size) {
+// Unused where malloc is left alone.
+[[maybe_unused]] bool mallocFails(std::size_t size) {
     const unsigned long limit = mallocLimit();
     if (limit == 0 || size <= limit) {
         return false;
