@@ -72,15 +72,21 @@ TEST(ListShape, ReadsOneToSixFromTheFirstNodeAndEndsInNull) {
 class NewWord : public testing::TestWithParam<std::string> {};
 
 // Built in storage full of stale bytes, as a reused heap block would be, so
-// that a link left uninitialised shows.
+// that a link left uninitialised shows. The text is copied from the
+// parameter, not moved: a word too long for the string's own small buffer
+// then takes two blocks, one for the parameter and one for the copy.
 TEST_P(NewWord, HoldsACopyOfItsTextAndNoLink) {
     const std::string named = GetParam();
+    const std::string shortest;
+    const bool onHeap = named.size() > shortest.capacity();
     alignas(Word) std::array<unsigned char, sizeof(Word)> storage{};
     storage.fill(0xA5);
+    recording_new::start();
     const Word* node = new (storage.data()) Word(named);
+    const std::vector<void*> allocated = recording_new::stop();
     EXPECT_EQ(node->text, GetParam());
     EXPECT_EQ(node->next, nullptr);
-    EXPECT_EQ(named, GetParam()) << "the string passed in was changed";
+    EXPECT_EQ(allocated.size(), onHeap ? 2U : 0U);
     node->~Word();
 }
 

@@ -27,11 +27,13 @@ using Writes = std::vector<std::string>;
 
 const Writes& kLines = expected::kLines;
 const std::string kMemoryExhausted = "word-list: memory exhausted\n";
-// Closing standard output fails as it may on NFS.
-const std::string kFailCloseWithEio = "FAIL_CLOSE_STDOUT=" + std::to_string(EIO);
+// Closing standard output fails with errno e, as it may on NFS.
+std::string failClose(int e) {
+    return "FAIL_CLOSE_STDOUT=" + std::to_string(e);
+}
 
 enum class Input { DevNull, Closed, Data };
-enum class Output { Pipe, File, Full, Closed, BrokenPipe };
+enum class Output { Pipe, File, Full, Closed, BrokenPipe, HungUpTerminal };
 
 // How a case starts the program, set up by chained setters on a Setup().
 struct Setup {
@@ -165,6 +167,15 @@ struct Pipe {
     Fd write;
 };
 
+// A pseudo-terminal's other side, once the side that owned it has closed,
+// as when a terminal window goes away: every write fails with EIO. Not the
+// child's controlling terminal, so no SIGHUP comes with it.
+Fd hungUpTerminal() {
+    const Fd master = own(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt");
+    check(grantpt(master.get()) == 0 && unlockpt(master.get()) == 0, "grantpt");
+    return openFile(ptsname(master.get()), O_WRONLY | O_NOCTTY);
+}
+
 // In packet mode (O_DIRECT) a pipe keeps the boundaries of the writes: each
 // read gives one write. It is made to hold 256 of them, far more than a run
 // writes, so the child never waits for a reader, and the parent reads the
@@ -281,6 +292,9 @@ Result run(const Setup& setup) {
         case Output::BrokenPipe:
             out = std::move(makePipe().write);
             break;
+        case Output::HungUpTerminal:
+            out = hungUpTerminal();
+            break;
         case Output::Full:
             out = openFile("/dev/full", O_WRONLY);
             break;
@@ -376,6 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
                             writeError("No space left on device")),
                     failure("stdout_closed", Setup().writing(Output::Closed), {},
                             writeError("Bad file descriptor")),
+                    failure("terminal_hung_up", Setup().writing(Output::HungUpTerminal), {},
+                            writeError("Input/output error")),
                     failure("broken_pipe_sigpipe_ignored",
                             Setup().writing(Output::BrokenPipe).ignoring(SIGPIPE), {},
                             writeError("Broken pipe")),
@@ -406,8 +422,24 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          {},
                          "exit status 1"},
-                    failure("close_fails", Setup().faulty({kFailCloseWithEio}), kLines,
-                            writeError("Input/output error"))),
+                    // The first failure is the one reported.
+                    failure("full_device_and_close_fails",
+                            Setup().writing(Output::Full).faulty({failClose(EIO)}), {},
+                            writeError("No space left on device"))),
+    caseName);
+
+// Closing fails after every line is out, each reason reported as it came,
+// the longest of the C library's included.
+INSTANTIATE_TEST_SUITE_P(
+    CloseFailure, Run,
+    testing::Values(failure("EIO", Setup().faulty({failClose(EIO)}), kLines,
+                            writeError("Input/output error")),
+                    failure("ENOSPC", Setup().faulty({failClose(ENOSPC)}), kLines,
+                            writeError("No space left on device")),
+                    failure("EDQUOT", Setup().faulty({failClose(EDQUOT)}), kLines,
+                            writeError("Disk quota exceeded")),
+                    failure("EILSEQ", Setup().faulty({failClose(EILSEQ)}), kLines,
+                            writeError("Invalid or incomplete multibyte or wide character"))),
     caseName);
 
 // From the k-th allocation on, every allocation fails.
@@ -435,7 +467,7 @@ std::vector<Case> allocationFailures() {
         Setup().faulty({failNewFrom(7)}).fileFullAt(expected::text(2).size()).ignoring(SIGXFSZ),
         {expected::text(2)}, writeError("File too large")));
     cases.push_back(failure("after_nodes_and_close_fails",
-                            Setup().faulty({failNewFrom(7), kFailCloseWithEio}), kLines,
+                            Setup().faulty({failNewFrom(7), failClose(EIO)}), kLines,
                             writeError("Input/output error")));
     return cases;
 }
