@@ -19,9 +19,13 @@ instructions() {
   rm -f "$log"
 }
 
-# The release build's counted instruction targets: at most 0.85 times those
-# of /bin/echo printing the same lines, and no more than /bin/true's.
+# The release build's counted instruction targets: at most 0.80 times those
+# of /bin/echo printing the same lines, and 0.90 times /bin/true's. They
+# hold what the build reaches, so that losing any one of its start-up
+# measures (static-pie, dropped sections, packed relocations, the stream's
+# own buffer) misses them.
+instruction_target="instructions <= 0.80 x echo and <= 0.90 x true"
 #   instruction_targets_met RELEASE ECHO TRUE
 instruction_targets_met() {
-  awk -v r="$1" -v e="$2" -v t="$3" 'BEGIN { exit !(r <= 0.85 * e && r <= t) }'
+  awk -v r="$1" -v e="$2" -v t="$3" 'BEGIN { exit !(r <= 0.80 * e && r <= 0.90 * t) }'
 }

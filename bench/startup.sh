@@ -8,20 +8,22 @@
 # rounds) and hyperfine (median wall time, in microseconds, over 40 rounds of
 # 25 runs).
 #
-# Usage: bench/startup.sh [--check]
+# Usage: bench/startup.sh [--check|--counted]
 # With --check it exits 1 unless the release build's counted targets hold:
-# instructions at most 0.85 x /bin/echo's and no more than /bin/true's,
-# exactly three writes, at most 25 system calls. Timed figures are printed,
-# never checked.
+# instructions at most 0.80 x /bin/echo's and 0.90 x /bin/true's, exactly
+# three writes, at most 19 system calls. Timed figures are printed, never
+# checked. --counted checks the same targets, but measures only the counts
+# of the release build, echo and true, in a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/counts.sh
 
-check=false
+check=false timed=true
 case "${1-}" in
   --check) check=true ;;
+  --counted) check=true timed=false ;;
   "") ;;
-  *) echo "usage: bench/startup.sh [--check]" >&2; exit 2 ;;
+  *) echo "usage: bench/startup.sh [--check|--counted]" >&2; exit 2 ;;
 esac
 
 source tools/need.sh
@@ -30,8 +32,10 @@ need bench/startup.sh valgrind:valgrind strace:strace /usr/bin/time:time hyperfi
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
-cmake -S . -B build/bench-default -G Ninja >/dev/null
-cmake --build build/bench-default >/dev/null
+if $timed; then
+  cmake -S . -B build/bench-default -G Ninja >/dev/null
+  cmake --build build/bench-default >/dev/null
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -39,13 +43,11 @@ trap 'rm -rf "$work"' EXIT
 # Every tool below runs under bench_env, so the commands measured get that
 # small environment, whatever the caller's. Its LC_ALL=C matters: /bin/echo
 # does twice the work in a UTF-8 locale.
-names=(release default echo true)
-commands=(
-  build/release/word-list
-  build/bench-default/word-list
-  "${echo_command[*]@Q}"
-  /bin/true
-)
+names=(release) commands=(build/release/word-list)
+if $timed; then
+  names+=(default) commands+=(build/bench-default/word-list)
+fi
+names+=(echo true) commands+=("${echo_command[*]@Q}" /bin/true)
 
 # The command of index $1, as words, in argv.
 argv=()
@@ -68,36 +70,46 @@ done
 # favour whichever command runs at a quiet moment. So the commands take turns,
 # in rounds that each start with the next command, and each figure is a median
 # over the rounds.
-for _ in 1 2 3 4 5 6 7 8 9; do
-  for i in "${!names[@]}"; do
-    words "$i"
-    "${bench_env[@]}" /usr/bin/time -f %M -a -o "$work/memory.${names[i]}" "${argv[@]}" >/dev/null
+measure_timed() {
+  for _ in 1 2 3 4 5 6 7 8 9; do
+    for i in "${!names[@]}"; do
+      words "$i"
+      "${bench_env[@]}" /usr/bin/time -f %M -a -o "$work/memory.${names[i]}" "${argv[@]}" >/dev/null
+    done
   done
-done
 
-for ((round = 0; round < 40; round++)); do
-  order=() turn=()
-  for i in "${!names[@]}"; do
-    order+=($(((round + i) % ${#names[@]})))
-    turn+=("${commands[order[i]]}")
+  for ((round = 0; round < 40; round++)); do
+    order=() turn=()
+    for i in "${!names[@]}"; do
+      order+=($(((round + i) % ${#names[@]})))
+      turn+=("${commands[order[i]]}")
+    done
+    if ! "${bench_env[@]}" hyperfine --style none --shell=none --warmup 5 --runs 25 --export-csv "$work/wall.csv" \
+      "${turn[@]}" >/dev/null 2>"$work/hyperfine.log"; then
+      cat "$work/hyperfine.log" >&2
+      exit 1
+    fi
+    mapfile -t medians < <(awk -F, 'NR > 1 { printf "%.0f\n", $(NF - 4) * 1e6 }' "$work/wall.csv")
+    for i in "${!order[@]}"; do
+      echo "${medians[i]}" >>"$work/wall.${names[order[i]]}"
+    done
   done
-  if ! "${bench_env[@]}" hyperfine --style none --shell=none --warmup 5 --runs 25 --export-csv "$work/wall.csv" \
-    "${turn[@]}" >/dev/null 2>"$work/hyperfine.log"; then
-    cat "$work/hyperfine.log" >&2
-    exit 1
-  fi
-  mapfile -t medians < <(awk -F, 'NR > 1 { printf "%.0f\n", $(NF - 4) * 1e6 }' "$work/wall.csv")
-  for i in "${!order[@]}"; do
-    echo "${medians[i]}" >>"$work/wall.${names[order[i]]}"
+
+  for name in "${names[@]}"; do
+    memory[$name]=$(median "$work/memory.$name")
+    wall[$name]=$(median "$work/wall.$name")
   done
-done
+}
 
-for name in "${names[@]}"; do
-  memory[$name]=$(median "$work/memory.$name")
-  wall[$name]=$(median "$work/wall.$name")
-done
+if $timed; then
+  measure_timed
+else
+  for name in "${names[@]}"; do
+    memory[$name]=- wall[$name]=-
+  done
+fi
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { [[ $1 == - ]] && echo - || awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "$(date -u +%F), $(uname -srm), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo
@@ -128,10 +140,12 @@ target() {
 r=release
 instruction_targets_met "${instructions[$r]}" "${instructions[echo]}" "${instructions[true]}" &&
   met=1 || met=0
-target counted "instructions <= 0.85 x echo and <= true" "$met"
+target counted "$instruction_target" "$met"
 target counted "exactly 3 writes" "$((writes[$r] == 3))"
-target counted "at most 25 system calls" "$((syscalls[$r] <= 25))"
-target timed "peak memory <= echo" "$((memory[$r] <= memory[echo]))"
-target timed "median wall time < echo" "$((wall[$r] < wall[echo]))"
+target counted "at most 19 system calls" "$((syscalls[$r] <= 19))"
+if $timed; then
+  target timed "peak memory <= echo" "$((memory[$r] <= memory[echo]))"
+  target timed "median wall time < echo" "$((wall[$r] < wall[echo]))"
+fi
 
 ! $check || exit "$missed"
