@@ -26,7 +26,7 @@ case "${1-}" in
   *) echo "usage: bench/startup.sh [--check|--counted]" >&2; exit 2 ;;
 esac
 
-source tools/need.sh
+source tools/common.sh
 need bench/startup.sh valgrind:valgrind strace:strace /usr/bin/time:time hyperfine:hyperfine \
   cmake:cmake ninja:ninja-build g++:g++ || exit 2
 
