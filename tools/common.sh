@@ -14,8 +14,13 @@ need() {
 }
 
 # copy_sources DIR copies the project's files as they stand, committed or
-# not, but none that git ignores (build/ among them), into DIR.
+# not, but none that git ignores, into DIR; outside a checkout (a copy, an
+# exported tarball), every file but those under build/.
 copy_sources() {
   mkdir -p "$1"
-  git ls-files --cached --others --exclude-standard -z | xargs -0 cp --parents -t "$1"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files --cached --others --exclude-standard -z | xargs -0 cp --parents -t "$1"
+  else
+    tar -c --exclude=./build -f - . | tar -x -C "$1" -f -
+  fi
 }
