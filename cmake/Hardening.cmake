@@ -1,5 +1,6 @@
 # How the program's executables are compiled and linked: hardened, and, for
-# a fast start, static-pie.
+# a fast start, static-pie, or where that does not link, a PIE with the C++
+# runtime inside it.
 
 include(CheckCXXSourceCompiles)
 include(CheckCXXSourceRuns)
@@ -9,7 +10,7 @@ option(WORD_LIST_HARDENED
   "Compile and link word-list as a position-independent executable with stack protection, _FORTIFY_SOURCE and full RELRO"
   OFF)
 option(WORD_LIST_STATIC_PIE
-  "Link word-list static-pie, so that it starts without a dynamic loader (falls back to an ordinary PIE where that does not work)"
+  "Link word-list static-pie, so that it starts without a dynamic loader (falls back to a PIE with the C++ runtime linked in where that does not work)"
   OFF)
 
 if(WORD_LIST_STATIC_PIE)
@@ -53,18 +54,27 @@ if(WORD_LIST_STATIC_PIE)
   unset(CMAKE_REQUIRED_QUIET)
   if(WORD_LIST_STATIC_PIE_RUNS)
     message(STATUS "word-list: linking static-pie")
+    set(word_list_link_options ${word_list_static_pie_link_options})
+    set(word_list_runtime_archives libc.a libm.a libstdc++.a libgcc.a libgcc_eh.a rcrt1.o)
   else()
-    message(WARNING
-      "word-list: a static-pie program does not link and run here; linking an ordinary PIE instead")
+    # Debian 12's C library has no static-pie start-up (rcrt1.o) for
+    # ppc64el, s390x, riscv64 or mips64el. A PIE with libstdc++ and libgcc
+    # linked in leaves the loader only the C library to bind, and hiding
+    # their symbols turns most of their relocations into relative ones,
+    # which need no lookup. Packed relocations are left out: those linkers
+    # ignore them, or on ppc64el make the start slower.
+    message(WARNING "word-list: a static-pie program does not link and run here; "
+      "linking a PIE with the C++ runtime inside it instead")
+    set(word_list_link_options
+      -static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,--exclude-libs,ALL)
+    set(word_list_runtime_archives libstdc++.a libgcc.a libgcc_eh.a)
   endif()
-endif()
 
-# A static-pie program carries the C and C++ runtimes inside it, so it must
-# be relinked when an update replaces one of their archives. The compiler
-# says where the ones it links are.
-if(WORD_LIST_STATIC_PIE_RUNS)
+  # The program carries these runtimes inside it, so it must be relinked
+  # when an update replaces one of their archives. The compiler says where
+  # the ones it links are.
   set(word_list_runtime_files "")
-  foreach(name IN ITEMS libc.a libm.a libstdc++.a libgcc.a libgcc_eh.a rcrt1.o)
+  foreach(name IN LISTS word_list_runtime_archives)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
       OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(IS_ABSOLUTE "${path}" AND EXISTS "${path}")
@@ -76,7 +86,7 @@ if(WORD_LIST_STATIC_PIE_RUNS)
     COMMAND ${CMAKE_COMMAND} -D STAMP=${word_list_runtime_stamp}
       "-D FILES=${word_list_runtime_files}" -P ${CMAKE_CURRENT_LIST_DIR}/runtime_stamp.cmake
     BYPRODUCTS ${word_list_runtime_stamp}
-    COMMENT "Checking the C and C++ runtime archives"
+    COMMENT "Checking the runtime archives linked in"
     VERBATIM)
 endif()
 
@@ -97,10 +107,12 @@ function(word_list_harden target)
     # Not POSITION_INDEPENDENT_CODE: CMake would add -pie to the link, and
     # GCC makes a dynamic executable of -static-pie followed by -pie.
     target_compile_options(${target} PRIVATE -fPIE)
-    target_link_options(${target} PRIVATE ${word_list_static_pie_link_options})
-    add_dependencies(${target} word-list-runtime-files)
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${word_list_runtime_stamp})
   elseif(WORD_LIST_HARDENED OR WORD_LIST_STATIC_PIE)
     set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE ON)
+  endif()
+  if(WORD_LIST_STATIC_PIE)
+    target_link_options(${target} PRIVATE ${word_list_link_options})
+    add_dependencies(${target} word-list-runtime-files)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${word_list_runtime_stamp})
   endif()
 endfunction()
