@@ -29,3 +29,40 @@ instruction_target="instructions <= 0.80 x echo and <= 0.90 x true"
 instruction_targets_met() {
   awk -v r="$1" -v e="$2" -v t="$3" 'BEGIN { exit !(r <= 0.80 * e && r <= 0.90 * t) }'
 }
+
+# Instructions from exec to exit of a program built for another machine,
+# run under qemu-user: one per translation block (-singlestep), counted from
+# the log of every block run (-d exec,nochain).
+#   qemu_instructions QEMU SYSROOT PROGRAM...
+qemu_instructions() {
+  local qemu=$1 sysroot=$2
+  shift 2
+  "${bench_env[@]}" "$qemu" -L "$sysroot" -singlestep -d exec,nochain -D /dev/fd/3 "$@" 3>&1 \
+    >/dev/null | grep -c '^Trace'
+}
+
+# Yardsticks built for another machine by the C compiler CC into DIR, as
+# /bin/echo and /bin/true are built (dynamic PIEs with -z now): DIR/echo
+# writes the same bytes as echo_command with fputs, DIR/true does nothing.
+#   build_yardsticks CC DIR
+build_yardsticks() {
+  local cc=$1 dir=$2 text
+  text=$("${echo_command[@]}"; echo .)
+  text=${text%.}
+  text=${text//\\/\\\\} text=${text//\"/\\\"}
+  text=${text//$'\n'/\\n}
+  mkdir -p "$dir"
+  printf '#include <stdio.h>\nint main(void) { return fputs("%s", stdout) == EOF; }\n' "$text" \
+    >"$dir/echo.c"
+  printf 'int main(void) { return 0; }\n' >"$dir/true.c"
+  local name
+  for name in echo true; do
+    "$cc" -O2 -fPIE -pie -Wl,-z,now "$dir/$name.c" -o "$dir/$name"
+  done
+}
+
+# Each cross release build's start-up target: the most instructions it may
+# take per instruction of its C echo yardstick, both counted by
+# qemu_instructions. Each holds what the build reaches there, with about 5%
+# of room, so that losing a start-up measure misses it.
+declare -A cross_targets=([aarch64]=1.12 [ppc64el]=2.95 [s390x]=2.30 [riscv64]=2.85 [mips64el]=2.20)
