@@ -66,3 +66,9 @@ build_yardsticks() {
 # qemu_instructions. Each holds what the build reaches there, with about 5%
 # of room, so that losing a start-up measure misses it.
 declare -A cross_targets=([aarch64]=1.12 [ppc64el]=2.95 [s390x]=2.30 [riscv64]=2.85 [mips64el]=2.20)
+
+# A line of the table of each architecture's start-up: arch, how it linked,
+# release, echo, x echo, true, x true, target.
+start_row="| %-8s | %-10s | %9s | %9s | %6s | %9s | %6s | %6s |\n"
+# ratio A B: A / B to two places, or - when A is -.
+ratio() { [[ $1 == - ]] && echo - || awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
