@@ -1,5 +1,6 @@
-# Sourced by bench/startup.sh and tools/matrix: the environment commands are
-# measured in, how instructions are counted, and the targets for them.
+# Sourced by bench/startup.sh, bench/cross.sh and tools/matrix: the
+# environment commands are measured in, how instructions are counted, and
+# the targets for them.
 #
 # glibc's start-up reads every environment variable, for every program alike,
 # so every command measured runs under this one small, fixed environment:

@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/counts.sh
+source tools/common.sh
 
 arch=${1:?usage: bench/cross.sh ARCH [BUILD_DIR]}
 dir=${2:-build/cross-$arch}
@@ -20,8 +21,7 @@ program=$dir/word-list
 problems=()
 dynamic=$(readelf -dW "$program")
 [[ ! $dynamic =~ NEEDED.*(libstdc\+\+|libgcc_s) ]] || problems+=("links the C++ runtime dynamically")
-[[ $dynamic =~ \(FLAGS\)\ +[A-Z_\ ]*BIND_NOW ]] || problems+=("is not BIND_NOW")
-[[ $(readelf -hW "$program") =~ Type:\ +DYN\  ]] || problems+=("is not position-independent")
+pie_problems "$program"
 grep -q "/libstdc++\.a " "$dir/runtime-files.stamp" 2>/dev/null ||
   problems+=("does not relink when libstdc++.a changes: its stamp does not name it")
 

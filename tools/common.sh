@@ -24,3 +24,10 @@ copy_sources() {
     tar -c --exclude=./build -f - . | tar -x -C "$1" -f -
   fi
 }
+
+# pie_problems FILE adds to the array problems what FILE lacks of a
+# position-independent executable bound in full at start (BIND_NOW).
+pie_problems() {
+  [[ $(readelf -hW "$1") =~ Type:\ +DYN\  ]] || problems+=("is not position-independent")
+  [[ $(readelf -dW "$1") =~ \(FLAGS\)\ +[A-Z_\ ]*BIND_NOW ]] || problems+=("is not BIND_NOW")
+}
