@@ -11,12 +11,22 @@ cd "$(dirname "$0")/.."
 source bench/counts.sh
 source tools/common.sh
 
-arch=${1:?usage: bench/cross.sh ARCH [BUILD_DIR]}
+usage="usage: bench/cross.sh ARCH [BUILD_DIR], ARCH one of: $(cd cmake/toolchains &&
+  ls -- *.cmake | sed -n 's/\.cmake$//p' | grep -vx cross-linux | tr '\n' ' ')"
+(($# == 1 || $# == 2)) || { echo "$usage" >&2; exit 2; }
+arch=$1
 dir=${2:-build/cross-$arch}
 toolchain=cmake/toolchains/$arch.cmake
-triple=$(sed -n 's/^set(word_list_triple \(.*\))$/\1/p' "$toolchain")
-qemu=$(sed -n 's/^set(word_list_qemu \(.*\))$/\1/p' "$toolchain")
+triple=$(sed -n 's/^set(word_list_triple \(.*\))$/\1/p' "$toolchain" 2>/dev/null) || true
+qemu=$(sed -n 's/^set(word_list_qemu \(.*\))$/\1/p' "$toolchain" 2>/dev/null) || true
+[[ -n $triple && -n $qemu ]] || { echo "$usage" >&2; exit 2; }
+need bench/cross.sh readelf:binutils "$qemu:qemu-user" "$triple-gcc:gcc-$triple" || exit 2
 program=$dir/word-list
+if [[ ! -f $program ]]; then
+  echo "bench/cross.sh: no $program; build it first:" \
+    "cmake --preset release -B $dir --toolchain $toolchain && cmake --build $dir" >&2
+  exit 2
+fi
 
 problems=()
 dynamic=$(readelf -dW "$program")

@@ -27,8 +27,8 @@ case "${1-}" in
 esac
 
 source tools/common.sh
-need bench/startup.sh valgrind:valgrind strace:strace /usr/bin/time:time hyperfine:hyperfine \
-  cmake:cmake ninja:ninja-build g++:g++ || exit 2
+need bench/startup.sh valgrind:valgrind strace:strace cmake:cmake ninja:ninja-build g++:g++ || exit 2
+! $timed || need bench/startup.sh /usr/bin/time:time hyperfine:hyperfine || exit 2
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null

@@ -115,6 +115,95 @@ case_install_missing_not_root() {
   expect message "$err" "tools/install-missing: as root: apt-get install --no-install-recommends g++"
 }
 
+# A copy of the sources, outside any git checkout, at the path given.
+copy_of_sources() {
+  (source tools/common.sh && copy_sources "$1")
+}
+
+# path_without TOOL...: a PATH with every command of this machine's but the
+# ones named.
+path_without() {
+  local dir=$work/path-without-${*// /-} tool
+  if [[ ! -d $dir ]]; then
+    mkdir -p "$dir"
+    for tool in /usr/local/bin/* /usr/sbin/* /usr/bin/*; do
+      [[ -e $dir/${tool##*/} ]] || ln -s "$tool" "$dir/${tool##*/}"
+    done
+    for tool; do rm -f "$dir/$tool"; done
+  fi
+  echo "$dir"
+}
+
+case_check_usage() {
+  run tools/check memcheck elff
+  expect status "$status" 2
+  expect_match message "$err" "usage: tools/check *"
+}
+
+case_check_missing_tool() {
+  run env PATH="$(path_without clang-format)" tools/check format
+  expect status "$status" 2
+  expect message "$err" "format: needs clang-format, from Debian's package clang-format"
+}
+
+# CMake writes C++ files of its own into a build directory, whatever its
+# name; they are not the project's, and the copy is no git checkout.
+case_check_format_skips_build_directories() {
+  copy_of_sources "$work/format"
+  (cd "$work/format" && cmake -S . -B build-ninja -G Ninja >/dev/null)
+  run bash -c "cd '$work/format' && source tools/common.sh && project_files"
+  expect "files from build-ninja" "$(grep -c '^build-ninja/' <<<"$out")" 0
+  expect "main.cpp listed" "$(grep -cx 'main.cpp' <<<"$out")" 1
+  run "$work/format/tools/check" format
+  expect status "$status" 0
+  rm -rf "$work/format"
+}
+
+case_check_elf_in_a_path_with_a_space() {
+  copy_of_sources "$work/with space"
+  run "$work/with space/tools/check" elf
+  expect status "$status" 0
+  expect error "$(grep '^elf' <<<"$err")" ""
+  rm -rf "$work/with space"
+}
+
+case_bench_counted_needs_no_timer() {
+  run env PATH="$(path_without hyperfine)" bench/startup.sh --counted
+  expect status "$status" 0
+  expect_match targets "$out" "*met:    exactly 3 writes*"
+  run env PATH="$(path_without hyperfine)" bench/startup.sh --check
+  expect status "$status" 2
+  expect message "$err" "bench/startup.sh: needs hyperfine, from Debian's package hyperfine"
+}
+
+case_bench_cross_usage() {
+  local arguments
+  for arguments in "" "sparc64" "s390x build/cross-s390x extra"; do
+    run bench/cross.sh $arguments
+    expect "status for [$arguments]" "$status" 2
+    expect_match "message for [$arguments]" "$err" "usage: bench/cross.sh ARCH *s390x*"
+  done
+}
+
+case_bench_cross_not_built() {
+  run bench/cross.sh s390x "$work/nothing-here"
+  expect status "$status" 2
+  expect message "$err" "bench/cross.sh: no $work/nothing-here/word-list; build it first: cmake --preset release -B $work/nothing-here --toolchain cmake/toolchains/s390x.cmake && cmake --build $work/nothing-here"
+}
+
+# A toolchain whose emulator or compiler is missing says which package has it.
+case_cross_toolchain_names_missing_packages() {
+  local missing
+  for missing in "qemu-s390x:qemu-user" "s390x-linux-gnu-g++:g++-s390x-linux-gnu"; do
+    run env PATH="$(path_without "${missing%%:*}")" cmake --preset cross-s390x -B "$work/cross"
+    expect "status without ${missing%%:*}" "$status" 1
+    # CMake wraps its messages.
+    expect_match "message without ${missing%%:*}" "$(tr -s ' \n' '  ' <<<"$err")" \
+      "*No ${missing%%:*}*install Debian's package ${missing##*:}*"
+    rm -rf "$work/cross"
+  done
+}
+
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 for current in "${cases[@]}"; do

@@ -6,10 +6,20 @@
 # library as the root for the dynamic loader: CMake's try_run, ctest and the
 # test suite all start them through CMAKE_CROSSCOMPILING_EMULATOR.
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_CXX_COMPILER ${word_list_triple}-g++)
+# Each named with the Debian package that has it; a toolchain file's error
+# must stop the configuration at once, before CMake looks for anything else.
+find_program(word_list_cxx_path ${word_list_triple}-g++)
+if(NOT word_list_cxx_path)
+  message(FATAL_ERROR "No ${word_list_triple}-g++: install Debian's package g++-${word_list_triple}")
+endif()
+set(CMAKE_CXX_COMPILER ${word_list_cxx_path})
 
 set(word_list_sysroot /usr/${word_list_triple})
-find_program(word_list_qemu_path ${word_list_qemu} REQUIRED)
+find_program(word_list_qemu_path ${word_list_qemu})
+if(NOT word_list_qemu_path)
+  message(FATAL_ERROR "No ${word_list_qemu}, which runs the ${word_list_triple} programs here: "
+    "install Debian's package qemu-user")
+endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR ${word_list_qemu_path} -L ${word_list_sysroot})
 
 set(CMAKE_FIND_ROOT_PATH ${word_list_sysroot})
