@@ -204,6 +204,46 @@ case_cross_toolchain_names_missing_packages() {
   done
 }
 
+# tools/mutants on a table of its own, in a copy of the sources: a kill
+# counts only when the named check passes unchanged and fails as a check
+# fails on the mutant; every other outcome is an error of the harness.
+case_mutants_verdicts() {
+  local copy=$work/mutants
+  copy_of_sources "$copy"
+  # name, file, text, replacement, check: a fault only another test sees, a
+  # fault the named test sees, a typo in a gate's name, a pattern that
+  # names no test, a mutant that does not build, a text not in its file,
+  # a new failing test the pattern did not name, a benchmark that ends
+  # with a status that is no finding.
+  printf '%s\t%s\t%s\t%s\t%s\n' \
+    unseen main.cpp '    fail(line.data());' '    fail(string(line.data()).c_str());' 'suite dev = stdout_pipe$' \
+    seen main.cpp '"The next pointer for five is: "' '"The next pointer for five is:"' 'suite dev = stdout_pipe$' \
+    typo main.cpp 'new Word("three")' 'new Word("thre")' 'check elff' \
+    no_test main.cpp 'new Word("three")' 'new Word("thre")' 'suite dev NoSuchTest' \
+    unbuilt main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'suite dev ListShape' \
+    absent main.cpp 'no such text' 'x' 'suite dev ListShape' \
+    stray tests/docs_test.cpp '}  // namespace' 'TEST(Docs, Extra) { FAIL(); }{NL}}  // namespace' 'suite dev Docs' \
+    odd_status bench/startup.sh '! $check || exit "$missed"' 'exit 3' bench >"$work/table.tsv"
+  run "$copy/tools/mutants" --table "$work/table.tsv" --jobs 1
+  expect status "$status" 2
+  local logs=$copy/build/mutants line
+  for line in \
+    'SURVIVED     unseen: suite dev = stdout_pipe$ passes' \
+    'killed       seen: by suite dev = stdout_pipe$ (1 failed)' \
+    "ERROR        check \"check elff\" on the unchanged sources: fails, status 2 (log: $logs/unchanged.1.log)" \
+    'ERROR        typo: not run, as its check cannot serve' \
+    'ERROR        check "suite dev NoSuchTest" on the unchanged sources: the pattern "NoSuchTest" names no test' \
+    'ERROR        no_test: not run, as its check cannot serve' \
+    "ERROR        unbuilt: does not build (log: $logs/unbuilt.log)" \
+    'ERROR        absent: its text is not in main.cpp exactly once' \
+    "ERROR        stray: tests failed that \"Docs\" did not name: Docs.Extra (log: $logs/stray.log)" \
+    "ERROR        odd_status: bench ended with status 3, not a finding (log: $logs/odd_status.log)"; do
+    expect "lines of the result that are: $line" "$(grep -cxF -- "$line" <<<"$out")" 1
+  done
+  expect "lines of the result" "$(wc -l <<<"$out")" 10
+  rm -rf "$copy"
+}
+
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 for current in "${cases[@]}"; do
