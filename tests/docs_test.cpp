@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -52,6 +54,42 @@ TEST(Docs, ManualPageShowsTheOutputAndItsSize) {
     EXPECT_EQ(between(page, ".SH OUTPUT\n", "", " on standard output"),
               ".SH OUTPUT\nExactly three lines, " + kBytes + ",");
     EXPECT_EQ(between(page, ".SH EXAMPLES\n", "$ word-list\n", "$ "), expected::text());
+}
+
+// Every status a pattern's first group matches in text, as numbers.
+std::set<int> statuses(const std::string& text, const std::string& pattern) {
+    std::set<int> found;
+    const std::regex status(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), status);
+         it != std::sregex_iterator(); ++it) {
+        found.insert(std::stoi((*it)[1]));
+    }
+    return found;
+}
+
+const std::set<int> kStatuses = {expected::kSuccess, expected::kFailure};
+// The memory message without its newline, as the documents quote it.
+const std::string kMemoryMessage =
+    expected::kMemoryExhausted.substr(0, expected::kMemoryExhausted.size() - 1);
+
+TEST(Docs, ReadmeGivesTheStatusesAndMessages) {
+    // The last section: it ends where the file does.
+    const std::string section =
+        between(readSource("README.md") + "\n## ", "## Exit status", "\n", "\n## ");
+    EXPECT_EQ(statuses(section, "\n\\| ([0-9]+) \\|"), kStatuses) << section;
+    EXPECT_NE(section.find("`" + expected::kWriteErrorPrefix + "` followed by"), std::string::npos)
+        << section;
+    EXPECT_NE(section.find("`" + kMemoryMessage + "`"), std::string::npos) << section;
+}
+
+TEST(Docs, ManualPageGivesTheStatusesAndMessages) {
+    const std::string section =
+        between(readSource("doc/word-list.1.in"), ".SH EXIT STATUS\n", "", ".SH EXAMPLES\n");
+    EXPECT_EQ(statuses(section, "\\.TP\n\\.B ([0-9]+)\n"), kStatuses) << section;
+    EXPECT_NE(section.find(".TP\n.B \"" + expected::kWriteErrorPrefix + "\\fIreason\\fP\"\n"),
+              std::string::npos)
+        << section;
+    EXPECT_NE(section.find(".TP\n.B \"" + kMemoryMessage + "\"\n"), std::string::npos) << section;
 }
 
 // bench/counts.sh's /bin/echo prints the same bytes, as a yardstick.

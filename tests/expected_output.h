@@ -1,5 +1,6 @@
-// What the program writes to standard output: three lines, each in one
-// write. Every test and document check compares against this.
+// What the program writes: three lines to standard output, each in one
+// write, and its statuses and messages. Every test and document check
+// compares against this.
 #pragma once
 
 #include <numeric>
@@ -10,6 +11,13 @@ namespace expected {
 
 inline const std::vector<std::string> kLines = {"The next pointer for five is: 0\n", "five\n",
                                                 "six\n"};
+
+// The program's two exit statuses, and the lines it writes to standard error
+// with status 1: a write error is this prefix and the system's reason.
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+inline const std::string kWriteErrorPrefix = "word-list: write error: ";
+inline const std::string kMemoryExhausted = "word-list: memory exhausted\n";
 
 // The first n lines as one text; all of them by default.
 inline std::string text(std::size_t n = kLines.size()) {

@@ -17,13 +17,18 @@
 //
 // With none of them, nothing fails and the number of operator new calls is
 // written to standard error at exit, which shows that this replacement is
-// the one in use.
+// the one in use. With REPORT_SIGNALS=1, what is written instead is which
+// catchable signals are ignored and which are blocked at exit, as
+// "ignored: 1 2 ...\nblocked: ...\n", so that a test sees every signal's
+// action and the mask as the program leaves them.
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -51,6 +56,34 @@ int closeError() {
     return error;
 }
 
+// The standard signals but SIGKILL and SIGSTOP, which no process can catch,
+// ignore or block. The real-time ones are left out: qemu-user keeps some of
+// them for itself.
+bool catchable(int sig) {
+    return sig != SIGKILL && sig != SIGSTOP;
+}
+
+void reportSignals() {
+    constexpr int kLastStandard = 31;
+    sigset_t blocked{};
+    sigprocmask(SIG_BLOCK, nullptr, &blocked);
+    std::string ignoredList = "ignored:";
+    std::string blockedList = "blocked:";
+    for (int sig = 1; sig <= kLastStandard; ++sig) {
+        if (!catchable(sig)) {
+            continue;
+        }
+        struct sigaction action {};
+        if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+            ignoredList += " " + std::to_string(sig);
+        }
+        if (sigismember(&blocked, sig) == 1) {
+            blockedList += " " + std::to_string(sig);
+        }
+    }
+    std::fputs((ignoredList + "\n" + blockedList + "\n").c_str(), stderr);
+}
+
 struct CallReport {
     CallReport() = default;
     CallReport(const CallReport&) = delete;
@@ -58,7 +91,9 @@ struct CallReport {
     CallReport(CallReport&&) = delete;
     CallReport& operator=(CallReport&&) = delete;
     ~CallReport() {
-        if (failFrom() == 0 && mallocLimit() == 0 && closeError() == 0) {
+        if (fromEnvironment("REPORT_SIGNALS") != 0) {
+            reportSignals();
+        } else if (failFrom() == 0 && mallocLimit() == 0 && closeError() == 0) {
             std::fprintf(stderr, "operator new calls: %lu\n", calls);
         }
     }

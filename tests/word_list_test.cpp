@@ -26,7 +26,22 @@ namespace {
 using Writes = std::vector<std::string>;
 
 const Writes& kLines = expected::kLines;
-const std::string kMemoryExhausted = "word-list: memory exhausted\n";
+const std::string& kMemoryExhausted = expected::kMemoryExhausted;
+const std::string kSucceeded = "exit status " + std::to_string(expected::kSuccess);
+const std::string kFailed = "exit status " + std::to_string(expected::kFailure);
+
+// The standard signals a process can catch, ignore and block: all but
+// SIGKILL and SIGSTOP.
+std::vector<int> catchableSignals() {
+    constexpr int kLastStandard = 31;
+    std::vector<int> signals;
+    for (int sig = 1; sig <= kLastStandard; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) {
+            signals.push_back(sig);
+        }
+    }
+    return signals;
+}
 // Closing standard output fails with errno e, as it may on NFS.
 std::string failClose(int e) {
     return "FAIL_CLOSE_STDOUT=" + std::to_string(e);
@@ -43,8 +58,10 @@ struct Setup {
     Output output = Output::Pipe;
     // The most bytes the child may write to any file (RLIMIT_FSIZE).
     rlim_t fileSizeLimit = RLIM_INFINITY;
-    // SIGPIPE and SIGXFSZ have their default action unless they are here.
+    // Every signal has its default action unless it is here, and none is
+    // blocked unless it is in blockedSignals.
     std::vector<int> ignoredSignals;
+    std::vector<int> blockedSignals;
     std::vector<std::string> environment;  // added to the test's own
     bool stderrClosed = false;
 
@@ -72,6 +89,14 @@ struct Setup {
     }
     Setup& ignoring(int sig) {
         ignoredSignals.push_back(sig);
+        return *this;
+    }
+    Setup& ignoringAll() {
+        ignoredSignals = catchableSignals();
+        return *this;
+    }
+    Setup& blockingAll() {
+        blockedSignals = catchableSignals();
         return *this;
     }
     // Standard output on a file that takes this many bytes.
@@ -231,11 +256,19 @@ constexpr int kExecFailed = 127;
         }
         ++target;
     }
-    for (const int sig : {SIGPIPE, SIGXFSZ}) {
+    sigset_t blocked{};
+    sigemptyset(&blocked);
+    for (const int sig : catchableSignals()) {
         signal(sig, SIG_DFL);
     }
     for (const int sig : setup.ignoredSignals) {
         signal(sig, SIG_IGN);
+    }
+    for (const int sig : setup.blockedSignals) {
+        sigaddset(&blocked, sig);
+    }
+    if (sigprocmask(SIG_SETMASK, &blocked, nullptr) != 0) {
+        _exit(kSetupFailed);
     }
     // No core dumps, so that a signal's status is the same wherever it runs.
     const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
@@ -350,37 +383,40 @@ const auto caseName = [](const auto& test) { return test.param.name; };
 
 // Every way of starting the program that must not change what it does.
 Case unchanged(std::string name, const Setup& setup, Writes out = kLines) {
-    return {std::move(name), setup, std::move(out), {}, "exit status 0"};
+    return {std::move(name), setup, std::move(out), {}, kSucceeded};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Unchanged, Run,
-    testing::Values(unchanged("stdout_pipe", Setup()),
-                    unchanged("stdout_file", Setup().writing(Output::File), {expected::text()}),
-                    unchanged("several_arguments", Setup().withArgs({"one", "two", "three", "-v"})),
-                    unchanged("odd_byte_arguments",
-                              Setup().withArgs({"", "\xff\xfe", "a\nb", "-", "--", "%s%n"})),
-                    unchanged("help_argument", Setup().withArgs({"--help"})),
-                    unchanged("stdin_closed", Setup().reading(Input::Closed)),
-                    unchanged("stdin_data", Setup().reading(Input::Data)),
-                    // What a C or C++ program may take from its environment:
-                    // a UTF-8 locale (C.UTF-8 is built into the C library),
-                    // messages' language, POSIX mode, malloc's settings.
-                    unchanged("hostile_environment",
-                              Setup().withEnv({"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "LANGUAGE=fr:de",
-                                               "POSIXLY_CORRECT=1", "MALLOC_PERTURB_=165",
-                                               "MALLOC_CHECK_=3",
-                                               "GLIBC_TUNABLES=glibc.malloc.junk=1:=:x=y=z"})),
-                    // The C library cannot allocate standard output's buffer.
-                    unchanged("large_mallocs_fail", Setup().faulty({"FAIL_MALLOC_ABOVE=1024"}))),
+    testing::Values(
+        unchanged("stdout_pipe", Setup()),
+        unchanged("stdout_file", Setup().writing(Output::File), {expected::text()}),
+        unchanged("several_arguments", Setup().withArgs({"one", "two", "three", "-v"})),
+        unchanged("odd_byte_arguments",
+                  Setup().withArgs({"", "\xff\xfe", "a\nb", "-", "--", "%s%n"})),
+        unchanged("help_argument", Setup().withArgs({"--help"})),
+        unchanged("stdin_closed", Setup().reading(Input::Closed)),
+        unchanged("stdin_data", Setup().reading(Input::Data)),
+        // What a C or C++ program may take from its environment:
+        // a UTF-8 locale (C.UTF-8 is built into the C library),
+        // messages' language, POSIX mode, malloc's settings.
+        unchanged("hostile_environment",
+                  Setup().withEnv({"LC_ALL=C.UTF-8", "LANG=C.UTF-8", "LANGUAGE=fr:de",
+                                   "POSIXLY_CORRECT=1", "MALLOC_PERTURB_=165", "MALLOC_CHECK_=3",
+                                   "GLIBC_TUNABLES=glibc.malloc.junk=1:=:x=y=z"})),
+        // A locale this system lacks: taking it from the
+        // environment would throw, and end the process.
+        unchanged("missing_locale", Setup().withEnv({"LC_ALL=xx_XX.UTF-8", "LANG=xx_XX.UTF-8"})),
+        // The C library cannot allocate standard output's buffer.
+        unchanged("large_mallocs_fail", Setup().faulty({"FAIL_MALLOC_ABOVE=1024"}))),
     caseName);
 
 Case failure(std::string name, const Setup& setup, Writes out, const std::string& err) {
-    return {std::move(name), setup, std::move(out), {err}, "exit status 1"};
+    return {std::move(name), setup, std::move(out), {err}, kFailed};
 }
 
 std::string writeError(const char* reason) {
-    return std::string("word-list: write error: ") + reason + "\n";
+    return expected::kWriteErrorPrefix + reason + "\n";
 }
 
 // Standard output that fails: at the first line, later, or only when closed.
@@ -421,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
                          Setup().writing(Output::Full).closingStderr(),
                          {},
                          {},
-                         "exit status 1"},
+                         kFailed},
                     // The first failure is the one reported.
                     failure("full_device_and_close_fails",
                             Setup().writing(Output::Full).faulty({failClose(EIO)}), {},
@@ -451,7 +487,7 @@ std::vector<Case> allocationFailures() {
     // The injection must be seen to fire before its failures mean anything:
     // the program allocates exactly its six nodes, each through operator new.
     std::vector<Case> cases = {
-        {"counts_six", Setup().faulty(), kLines, {"operator new calls: 6\n"}, "exit status 0"}};
+        {"counts_six", Setup().faulty(), kLines, {"operator new calls: 6\n"}, kSucceeded}};
     for (int k = 1; k <= 6; ++k) {
         // Only the sixth node is made after the first line is written.
         cases.push_back(failure("node_" + std::to_string(k), Setup().faulty({failNewFrom(k)}),
@@ -473,5 +509,63 @@ std::vector<Case> allocationFailures() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllocationFailure, Run, testing::ValuesIn(allocationFailures()), caseName);
+
+// Two faults in one run: the first one met is reported. A write at each
+// line fails and so does the close; an allocation fails and so does a
+// write, or the close.
+std::vector<Case> faultPairs() {
+    std::vector<Case> cases;
+    for (std::size_t line = 1; line <= kLines.size(); ++line) {
+        const std::string written = expected::text(line - 1);
+        cases.push_back(
+            failure("write_at_line_" + std::to_string(line) + "_and_close",
+                    Setup().faulty({failClose(EIO)}).fileFullAt(written.size()).ignoring(SIGXFSZ),
+                    written.empty() ? Writes{} : Writes{written}, writeError("File too large")));
+    }
+    for (int k = 1; k <= 6; ++k) {
+        // Only the sixth node comes after a write, the first line's.
+        cases.push_back(failure("node_" + std::to_string(k) + "_and_write",
+                                Setup().faulty({failNewFrom(k)}).writing(Output::Full), {},
+                                k == 6 ? writeError("No space left on device") : kMemoryExhausted));
+        cases.push_back(failure("node_" + std::to_string(k) + "_and_close",
+                                Setup().faulty({failNewFrom(k), failClose(EIO)}),
+                                k == 6 ? Writes{kLines[0]} : Writes{}, kMemoryExhausted));
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultPair, Run, testing::ValuesIn(faultPairs()), caseName);
+
+// The signal list as the faults build reports it at exit.
+std::string signalList(const std::vector<int>& signals) {
+    std::string list;
+    for (const int sig : signals) {
+        list += " " + std::to_string(sig);
+    }
+    return list;
+}
+
+const std::string kReportSignals = "REPORT_SIGNALS=1";
+
+// Every catchable signal's action, and the blocked mask, stay as the
+// program found them.
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Run,
+    testing::Values(Case{"all_default",
+                         Setup().faulty({kReportSignals}),
+                         kLines,
+                         {"ignored:\nblocked:\n"},
+                         kSucceeded},
+                    Case{"all_ignored",
+                         Setup().faulty({kReportSignals}).ignoringAll(),
+                         kLines,
+                         {"ignored:" + signalList(catchableSignals()) + "\nblocked:\n"},
+                         kSucceeded},
+                    Case{"all_blocked",
+                         Setup().faulty({kReportSignals}).blockingAll(),
+                         kLines,
+                         {"ignored:\nblocked:" + signalList(catchableSignals()) + "\n"},
+                         kSucceeded}),
+    caseName);
 
 }  // namespace
