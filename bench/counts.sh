@@ -67,6 +67,10 @@ build_yardsticks() {
 # qemu_instructions. Each holds what the build reaches there, with about 5%
 # of room, so that losing a start-up measure misses it.
 declare -A cross_targets=([aarch64]=1.12 [ppc64el]=2.95 [s390x]=2.30 [riscv64]=2.85 [mips64el]=2.20)
+# How each links: static-pie where Debian 12's C library has its start-up
+# (rcrt1.o), elsewhere a PIE with the C++ runtime inside it.
+declare -A cross_linked=([aarch64]=static-pie [ppc64el]="static C++" [s390x]="static C++"
+  [riscv64]="static C++" [mips64el]="static C++")
 
 # A line of the table of each architecture's start-up: arch, how it linked,
 # release, echo, x echo, true, x true, target.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a release build for another architecture, one of
-# cmake/toolchains/: it links no C++ runtime dynamically, is a PIE with
-# BIND_NOW, names the C++ runtime's archives in its relink stamp, and starts
+# cmake/toolchains/: it links no C++ runtime dynamically, holds every
+# hardening claim (hardening_problems, tools/common.sh), names the C++ runtime's archives in its relink stamp, and starts
 # in no more than its target (cross_targets in bench/counts.sh) times the
 # instructions of its C echo yardstick, both counted under qemu-user. Prints
 # its line of README.md's start-up table; exits 1 when a check fails.
@@ -31,13 +31,15 @@ fi
 problems=()
 dynamic=$(readelf -dW "$program")
 [[ ! $dynamic =~ NEEDED.*(libstdc\+\+|libgcc_s) ]] || problems+=("links the C++ runtime dynamically")
-pie_problems "$program"
+hardening_problems "$dir"
 grep -q "/libstdc++\.a " "$dir/runtime-files.stamp" 2>/dev/null ||
   problems+=("does not relink when libstdc++.a changes: its stamp does not name it")
 
 linked=static-pie
 [[ $dynamic != *NEEDED* ]] || linked="static C++"
 [[ ! $dynamic =~ NEEDED.*libstdc\+\+ ]] || linked=dynamic
+[[ $linked == "${cross_linked[$arch]}" ]] ||
+  problems+=("is linked $linked, not ${cross_linked[$arch]} as it should be on $arch")
 build_yardsticks "$triple-gcc" "$dir/yardsticks"
 release=$(qemu_instructions "$qemu" "/usr/$triple" "$program")
 echo=$(qemu_instructions "$qemu" "/usr/$triple" "$dir/yardsticks/echo")

@@ -118,16 +118,22 @@ function(word_list_harden target)
 endfunction()
 
 # TARGET-hardening-probe: cmake/hardening_probe.cpp compiled with TARGET's
-# own compile flags, as set so far, for tools/check elf. Built only on
-# request.
+# own compile flags, as set so far, and beside it the same without
+# stack-clash protection, for the hardening checks (tools/common.sh). Built
+# only on request.
 function(word_list_add_hardening_probe target)
-  set(probe ${target}-hardening-probe)
-  add_library(${probe} OBJECT EXCLUDE_FROM_ALL ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/hardening_probe.cpp)
-  foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FEATURES
-                            POSITION_INDEPENDENT_CODE)
-    get_target_property(value ${target} ${property})
-    if(value)
-      set_property(TARGET ${probe} PROPERTY ${property} "${value}")
-    endif()
+  foreach(probe IN ITEMS ${target}-hardening-probe
+                         ${target}-hardening-probe-without-clash-protection)
+    add_library(${probe} OBJECT EXCLUDE_FROM_ALL
+      ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/hardening_probe.cpp)
+    foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FEATURES
+                              POSITION_INDEPENDENT_CODE)
+      get_target_property(value ${target} ${property})
+      if(value)
+        set_property(TARGET ${probe} PROPERTY ${property} "${value}")
+      endif()
+    endforeach()
   endforeach()
+  target_compile_options(${target}-hardening-probe-without-clash-protection PRIVATE
+    -fno-stack-clash-protection)
 endfunction()

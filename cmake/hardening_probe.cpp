@@ -2,6 +2,7 @@
 // word-list's own small frames show none: tools/check elf disassembles it.
 // Built with word-list's own compile flags, and only on request.
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 
 void keep(void* pointer);
@@ -20,7 +21,9 @@ void largeFrame() {
     keep(bytes.data());
 }
 
-// Only _FORTIFY_SOURCE at level 2 turns this printf into __printf_chk.
-void printsInt(int value) {
-    std::printf("%d", value);
+// Only _FORTIFY_SOURCE at level 2 turns this vprintf into __vfprintf_chk,
+// with GCC and with Clang alike: it takes no variable arguments of its own,
+// which glibc's headers fortify for GCC only.
+void printsList(const char* format, std::va_list list) {
+    std::vprintf(format, list);
 }

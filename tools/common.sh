@@ -43,3 +43,67 @@ pie_problems() {
   [[ $(readelf -hW "$1") =~ Type:\ +DYN\  ]] || problems+=("is not position-independent")
   [[ $(readelf -dW "$1") =~ \(FLAGS\)\ +[A-Z_\ ]*BIND_NOW ]] || problems+=("is not BIND_NOW")
 }
+
+# hardening_problems DIR adds to the array problems each hardening claim
+# that the build in DIR (configured with WORD_LIST_HARDENED) does not hold,
+# for its own architecture: position-independent with full RELRO
+# (pie_problems, a GNU_RELRO segment), a stack that is not executable, no
+# program interpreter where it linked static-pie; in main.cpp's object, a
+# canary checked in main and snprintf fortified (with GCC: glibc's headers
+# fortify no call with variable arguments for Clang). The C library links in
+# __stack_chk_fail and the _chk functions either way, so the program's
+# symbols prove nothing.
+#
+# Stack-clash protection and the strong stack protector leave no trace in
+# the program's small frames, and _FORTIFY_SOURCE=2 none that level 1 would
+# not, so the probe that CMake compiles with the program's own flags
+# (cmake/hardening_probe.cpp) must show them: a canary for a lone int whose
+# address escapes (strong only), a fortified vprintf (level 2), and a large
+# frame compiled otherwise than in the same probe built with
+# -fno-stack-clash-protection. GCC 12 has no stack-clash protection for
+# RISC-V, so there that claim is not checked.
+hardening_problems() {
+  local dir=$1 binary=$1/word-list compiler tools segments object symbol probe plain
+  # A cross compiler's own binutils (TRIPLE-g++'s TRIPLE-objdump): the
+  # host's read no other architecture's code.
+  compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake)
+  [[ $compiler == *-linux-gnu*-g++ ]] && tools=${compiler%g++} || tools=
+  local objdump=${tools}objdump nm=${tools}nm
+  if ! cmake --build "$dir" --target word-list word-list-hardening-probe \
+    word-list-hardening-probe-without-clash-protection >"$dir/hardening-build.log" 2>&1; then
+    cat "$dir/hardening-build.log" >&2
+    problems+=("cannot be built with its hardening probes")
+    return
+  fi
+  pie_problems "$binary"
+  segments=$(readelf -lW "$binary")
+  if grep -q '^WORD_LIST_STATIC_PIE_RUNS:INTERNAL=1$' "$dir/CMakeCache.txt"; then
+    [[ $segments != *" INTERP "* ]] || problems+=("has a program interpreter")
+  fi
+  [[ $segments == *" GNU_RELRO "* ]] || problems+=("has no RELRO segment")
+  [[ $segments =~ GNU_STACK(\ +[^ ]+){5}\ +RW\  ]] || problems+=("has no non-executable stack")
+  # In main.cpp's object, whose relocations name what its code calls on
+  # every architecture (MIPS code calls through registers).
+  object=$dir/CMakeFiles/word-list.dir/main.cpp.o
+  [[ $("$objdump" -dr --disassemble=main "$object") == *__stack_chk_fail* ]] ||
+    problems+=("has a main that checks no stack canary (-fstack-protector-strong)")
+  # glibc's headers fortify a call with variable arguments for GCC only.
+  if grep -qx 'set(CMAKE_CXX_COMPILER_ID "GNU")' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+    [[ $("$objdump" -dr "$object") == *__snprintf_chk* ]] ||
+      problems+=("has a snprintf that is not fortified (-D_FORTIFY_SOURCE=2)")
+  fi
+
+  probe=$dir/CMakeFiles/word-list-hardening-probe.dir/cmake/hardening_probe.cpp.o
+  plain=$dir/CMakeFiles/word-list-hardening-probe-without-clash-protection.dir/cmake/hardening_probe.cpp.o
+  [[ $("$objdump" -dr --disassemble=_Z11escapingIntv "$probe") == *__stack_chk_fail* ]] ||
+    problems+=("is compiled without the strong stack protector (-fstack-protector-strong)")
+  # Its va_list, and so its mangled name, differs by architecture.
+  symbol=$("$nm" --defined-only "$probe" | awk '$3 ~ /^_Z10printsList/ { print $3 }')
+  [[ -n $symbol && $("$objdump" -dr --disassemble="$symbol" "$probe") == *__vfprintf_chk* ]] ||
+    problems+=("is compiled without _FORTIFY_SOURCE at level 2 (-D_FORTIFY_SOURCE=2)")
+  if [[ $(readelf -hW "$binary") != *RISC-V* ]] &&
+    [[ $("$objdump" -d --disassemble=_Z10largeFramev "$probe" | tail -n +4) == \
+      "$("$objdump" -d --disassemble=_Z10largeFramev "$plain" | tail -n +4)" ]]; then
+    problems+=("is compiled without stack-clash protection (-fstack-clash-protection)")
+  fi
+}
