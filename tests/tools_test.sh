@@ -167,13 +167,17 @@ case_check_elf_in_a_path_with_a_space() {
   rm -rf "$work/with space"
 }
 
+# In a copy: a build configured with a PATH of this test's would name its
+# tools, gone once the test ends.
 case_bench_counted_needs_no_timer() {
-  run env PATH="$(path_without hyperfine)" bench/startup.sh --counted
+  copy_of_sources "$work/bench"
+  run env PATH="$(path_without hyperfine)" "$work/bench/bench/startup.sh" --counted
   expect status "$status" 0
   expect_match targets "$out" "*met:    exactly 3 writes*"
-  run env PATH="$(path_without hyperfine)" bench/startup.sh --check
+  run env PATH="$(path_without hyperfine)" "$work/bench/bench/startup.sh" --check
   expect status "$status" 2
   expect message "$err" "bench/startup.sh: needs hyperfine, from Debian's package hyperfine"
+  rm -rf "$work/bench"
 }
 
 case_bench_cross_usage() {
