@@ -545,24 +545,28 @@ std::string signalList(const std::vector<int>& signals) {
     return list;
 }
 
-const std::string kReportSignals = "REPORT_SIGNALS=1";
+// A sanitizer runtime handles SIGSEGV, SIGBUS and SIGFPE itself unless told
+// not to; the program's own actions are the ones under test.
+const std::vector<std::string> kReportSignals = {
+    "REPORT_SIGNALS=1",
+    "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
 
 // Every catchable signal's action, and the blocked mask, stay as the
 // program found them.
 INSTANTIATE_TEST_SUITE_P(
     Signals, Run,
     testing::Values(Case{"all_default",
-                         Setup().faulty({kReportSignals}),
+                         Setup().faulty(kReportSignals),
                          kLines,
                          {"ignored:\nblocked:\n"},
                          kSucceeded},
                     Case{"all_ignored",
-                         Setup().faulty({kReportSignals}).ignoringAll(),
+                         Setup().faulty(kReportSignals).ignoringAll(),
                          kLines,
                          {"ignored:" + signalList(catchableSignals()) + "\nblocked:\n"},
                          kSucceeded},
                     Case{"all_blocked",
-                         Setup().faulty({kReportSignals}).blockingAll(),
+                         Setup().faulty(kReportSignals).blockingAll(),
                          kLines,
                          {"ignored:\nblocked:" + signalList(catchableSignals()) + "\n"},
                          kSucceeded}),
