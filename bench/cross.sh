@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks a release build for another architecture, one of
 # cmake/toolchains/: it links no C++ runtime dynamically, holds every
-# hardening claim (hardening_problems, tools/common.sh), names the C++ runtime's archives in its relink stamp, and starts
+# hardening claim (hardening_problems, tools/common.sh), has a relink stamp
+# that watches exactly the runtime files its link reads (stamp_problems),
+# and starts
 # in no more than its target (cross_targets in bench/counts.sh) times the
 # instructions of its C echo yardstick, both counted under qemu-user. Prints
 # its line of README.md's start-up table; exits 1 when a check fails.
@@ -32,8 +34,7 @@ problems=()
 dynamic=$(readelf -dW "$program")
 [[ ! $dynamic =~ NEEDED.*(libstdc\+\+|libgcc_s) ]] || problems+=("links the C++ runtime dynamically")
 hardening_problems "$dir"
-grep -q "/libstdc++\.a " "$dir/runtime-files.stamp" 2>/dev/null ||
-  problems+=("does not relink when libstdc++.a changes: its stamp does not name it")
+stamp_problems "$dir"
 
 linked=static-pie
 [[ $dynamic != *NEEDED* ]] || linked="static C++"

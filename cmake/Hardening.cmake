@@ -55,7 +55,6 @@ if(WORD_LIST_STATIC_PIE)
   if(WORD_LIST_STATIC_PIE_RUNS)
     message(STATUS "word-list: linking static-pie")
     set(word_list_link_options ${word_list_static_pie_link_options})
-    set(word_list_runtime_archives libc.a libm.a libstdc++.a libgcc.a libgcc_eh.a rcrt1.o)
   else()
     # Debian 12's C library has no static-pie start-up (rcrt1.o) for
     # ppc64el, s390x, riscv64 or mips64el. A PIE with libstdc++ and libgcc
@@ -67,20 +66,33 @@ if(WORD_LIST_STATIC_PIE)
       "linking a PIE with the C++ runtime inside it instead")
     set(word_list_link_options
       -static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,--exclude-libs,ALL)
-    set(word_list_runtime_archives libstdc++.a libgcc.a libgcc_eh.a)
   endif()
 
-  # The program carries these runtimes inside it, so it must be relinked
-  # when an update replaces one of their archives. The compiler says where
-  # the ones it links are.
+  # The program carries the runtimes it links statically inside it, so it
+  # must be relinked when an update replaces one of their files. Which those
+  # are, the linker says: a trial link of the program's own source with the
+  # same options lists every file it reads. The archives and objects among
+  # them, but the program's own, are what the stamp watches.
+  try_compile(word_list_trace_linked ${PROJECT_BINARY_DIR}/runtime-trace
+    SOURCES ${PROJECT_SOURCE_DIR}/main.cpp
+    COMPILE_DEFINITIONS -fPIE
+    LINK_OPTIONS ${word_list_link_options} -Wl,--trace
+    CXX_STANDARD 17
+    OUTPUT_VARIABLE trace)
+  if(NOT word_list_trace_linked)
+    message(FATAL_ERROR "word-list: the trial link that lists the runtime files failed:\n${trace}")
+  endif()
   set(word_list_runtime_files "")
-  foreach(name IN LISTS word_list_runtime_archives)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${name}
-      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(IS_ABSOLUTE "${path}" AND EXISTS "${path}")
-      list(APPEND word_list_runtime_files "${path}")
+  string(REGEX MATCHALL "(^|\n)/[^\n]*\\.[ao](\n|$)" traced "${trace}")
+  foreach(line IN LISTS traced)
+    string(STRIP "${line}" file)
+    file(REAL_PATH "${file}" file)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${file}" own)
+    if(NOT own)
+      list(APPEND word_list_runtime_files "${file}")
     endif()
   endforeach()
+  list(REMOVE_DUPLICATES word_list_runtime_files)
   set(word_list_runtime_stamp ${PROJECT_BINARY_DIR}/runtime-files.stamp)
   add_custom_target(word-list-runtime-files
     COMMAND ${CMAKE_COMMAND} -D STAMP=${word_list_runtime_stamp}

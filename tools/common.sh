@@ -107,3 +107,31 @@ hardening_problems() {
     problems+=("is compiled without stack-clash protection (-fstack-clash-protection)")
   fi
 }
+
+# stamp_problems DIR adds to the array problems what the relink stamp of the
+# build in DIR leaves out of, or adds to, the runtime files that the
+# program's link really reads: its command, run once more with the linker's
+# --trace and another output, lists every file; the archives and objects
+# among them, but the build's own, are the ones the stamp must watch.
+stamp_problems() {
+  local dir=$1 stamp=$1/runtime-files.stamp link traced watched file
+  [[ -f $stamp ]] || { problems+=("has no relink stamp $stamp"); return; }
+  link=$(ninja -C "$dir" -t commands word-list | tail -n 1)
+  [[ $link == *" -o word-list "* ]] || { problems+=("has no link command for word-list"); return; }
+  local trace=$dir/runtime-trace.out
+  if ! (cd "$dir" && sh -c "${link/ -o word-list / -Wl,--trace -o runtime-trace.out }") \
+    >"$dir/runtime-trace.log" 2>&1; then
+    cat "$dir/runtime-trace.log" >&2
+    problems+=("cannot be linked once more with --trace")
+    return
+  fi
+  rm -f "$trace"
+  traced=$(grep -E '^/.*\.[ao]$' "$dir/runtime-trace.log" | while read -r file; do
+    file=$(realpath -- "$file")
+    [[ $file == "$(realpath -- "$dir")"/* ]] || echo "$file"
+  done | sort -u)
+  watched=$(awk '{ print $1 }' "$stamp" | sort -u)
+  [[ $traced == "$watched" ]] || problems+=("has a relink stamp that watches" \
+    "$(comm -13 <(echo "$traced") <(echo "$watched") | tr '\n' ' ')but not" \
+    "$(comm -23 <(echo "$traced") <(echo "$watched") | tr '\n' ' '), which its link reads")
+}
