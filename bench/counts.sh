@@ -65,8 +65,9 @@ build_yardsticks() {
 # Each cross release build's start-up target: the most instructions it may
 # take per instruction of its C echo yardstick, both counted by
 # qemu_instructions. Each holds what the build reaches there, with about 5%
-# of room, so that losing a start-up measure misses it.
-declare -A cross_targets=([aarch64]=1.12 [ppc64el]=2.95 [s390x]=2.30 [riscv64]=2.85 [mips64el]=2.20)
+# of room, so that losing a start-up measure misses it; on ppc64el 1%, as
+# without -z nodynamic-undefined-weak it takes 2% more.
+declare -A cross_targets=([aarch64]=1.12 [ppc64el]=2.37 [s390x]=2.08 [riscv64]=2.85 [mips64el]=2.20)
 # How each links: static-pie where Debian 12's C library has its start-up
 # (rcrt1.o), elsewhere a PIE with the C++ runtime inside it.
 declare -A cross_linked=([aarch64]=static-pie [ppc64el]="static C++" [s390x]="static C++"

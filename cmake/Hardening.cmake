@@ -55,6 +55,7 @@ if(WORD_LIST_STATIC_PIE)
   if(WORD_LIST_STATIC_PIE_RUNS)
     message(STATUS "word-list: linking static-pie")
     set(word_list_link_options ${word_list_static_pie_link_options})
+    set(word_list_link_libraries "")
   else()
     # Debian 12's C library has no static-pie start-up (rcrt1.o) for
     # ppc64el, s390x, riscv64 or mips64el. A PIE with libstdc++ and libgcc
@@ -66,6 +67,33 @@ if(WORD_LIST_STATIC_PIE)
       "linking a PIE with the C++ runtime inside it instead")
     set(word_list_link_options
       -static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,--exclude-libs,ALL)
+    set(word_list_link_libraries "")
+
+    set(CMAKE_REQUIRED_QUIET ON)
+    # libstdc++.a's references to libm come from sections the link drops, yet
+    # they keep libm.so.6 needed, and loading it is a large share of the
+    # start that is left: g++'s own libraries but -lm, where they link.
+    set(word_list_without_libm -Wl,-Bstatic -lstdc++ -Wl,-Bdynamic -lgcc -lgcc_eh -lc -lgcc -lgcc_eh)
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${word_list_link_options} -nodefaultlibs)
+    set(CMAKE_REQUIRED_LIBRARIES ${word_list_without_libm})
+    check_cxx_source_compiles("#include <iostream>\nint main() { std::cout << 0 << std::endl; }"
+      WORD_LIST_WITHOUT_LIBM)
+    if(WORD_LIST_WITHOUT_LIBM)
+      list(APPEND word_list_link_options -nodefaultlibs)
+      set(word_list_link_libraries ${word_list_without_libm})
+    endif()
+    # Undefined weak symbols resolved at link time, not looked up at start
+    # (fewer relocations on ppc64el); the other linkers only warn that they
+    # ignore it.
+    set(CMAKE_REQUIRED_LINK_OPTIONS -Wl,-z,nodynamic-undefined-weak)
+    unset(CMAKE_REQUIRED_LIBRARIES)
+    check_cxx_source_compiles("int main() { return 0; }" WORD_LIST_NO_DYNAMIC_UNDEFINED_WEAK
+      FAIL_REGEX "nodynamic-undefined-weak")
+    if(WORD_LIST_NO_DYNAMIC_UNDEFINED_WEAK)
+      list(APPEND word_list_link_options -Wl,-z,nodynamic-undefined-weak)
+    endif()
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    unset(CMAKE_REQUIRED_QUIET)
   endif()
 
   # The program carries the runtimes it links statically inside it, so it
@@ -77,6 +105,7 @@ if(WORD_LIST_STATIC_PIE)
     SOURCES ${PROJECT_SOURCE_DIR}/main.cpp
     COMPILE_DEFINITIONS -fPIE
     LINK_OPTIONS ${word_list_link_options} -Wl,--trace
+    LINK_LIBRARIES ${word_list_link_libraries}
     CXX_STANDARD 17
     OUTPUT_VARIABLE trace)
   if(NOT word_list_trace_linked)
@@ -124,6 +153,7 @@ function(word_list_harden target)
   endif()
   if(WORD_LIST_STATIC_PIE)
     target_link_options(${target} PRIVATE ${word_list_link_options})
+    target_link_libraries(${target} PRIVATE ${word_list_link_libraries})
     add_dependencies(${target} word-list-runtime-files)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${word_list_runtime_stamp})
   endif()
