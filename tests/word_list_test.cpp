@@ -536,11 +536,17 @@ std::vector<Case> faultPairs() {
 
 INSTANTIATE_TEST_SUITE_P(FaultPair, Run, testing::ValuesIn(faultPairs()), caseName);
 
-// The signal list as the faults build reports it at exit.
-std::string signalList(const std::vector<int>& signals) {
+// The signal list as the faults build reports it at exit, of the catchable
+// signals the program can be seen to leave alone. qemu-user keeps SIGSEGV
+// and SIGBUS for itself, and never shows them to the program as ignored or
+// blocked.
+std::string signalList() {
+    const bool emulated = !std::vector<std::string>{WORD_LIST_EMULATOR}.empty();
     std::string list;
-    for (const int sig : signals) {
-        list += " " + std::to_string(sig);
+    for (const int sig : catchableSignals()) {
+        if (!emulated || (sig != SIGSEGV && sig != SIGBUS)) {
+            list += " " + std::to_string(sig);
+        }
     }
     return list;
 }
@@ -553,23 +559,22 @@ const std::vector<std::string> kReportSignals = {
 
 // Every catchable signal's action, and the blocked mask, stay as the
 // program found them.
-INSTANTIATE_TEST_SUITE_P(
-    Signals, Run,
-    testing::Values(Case{"all_default",
-                         Setup().faulty(kReportSignals),
-                         kLines,
-                         {"ignored:\nblocked:\n"},
-                         kSucceeded},
-                    Case{"all_ignored",
-                         Setup().faulty(kReportSignals).ignoringAll(),
-                         kLines,
-                         {"ignored:" + signalList(catchableSignals()) + "\nblocked:\n"},
-                         kSucceeded},
-                    Case{"all_blocked",
-                         Setup().faulty(kReportSignals).blockingAll(),
-                         kLines,
-                         {"ignored:\nblocked:" + signalList(catchableSignals()) + "\n"},
-                         kSucceeded}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Signals, Run,
+                         testing::Values(Case{"all_default",
+                                              Setup().faulty(kReportSignals),
+                                              kLines,
+                                              {"ignored:\nblocked:\n"},
+                                              kSucceeded},
+                                         Case{"all_ignored",
+                                              Setup().faulty(kReportSignals).ignoringAll(),
+                                              kLines,
+                                              {"ignored:" + signalList() + "\nblocked:\n"},
+                                              kSucceeded},
+                                         Case{"all_blocked",
+                                              Setup().faulty(kReportSignals).blockingAll(),
+                                              kLines,
+                                              {"ignored:\nblocked:" + signalList() + "\n"},
+                                              kSucceeded}),
+                         caseName);
 
 }  // namespace
