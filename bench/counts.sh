@@ -20,15 +20,18 @@ instructions() {
   rm -f "$log"
 }
 
-# The release build's counted instruction targets: at most 0.80 times those
-# of /bin/echo printing the same lines, and 0.90 times /bin/true's. They
-# hold what the build reaches, so that losing any one of its start-up
-# measures (static-pie, dropped sections, packed relocations, the stream's
-# own buffer) misses them.
-instruction_target="instructions <= 0.80 x echo and <= 0.90 x true"
+# The native release build's counted targets, here alone: instructions at
+# most echo_target times those of /bin/echo printing the same lines and
+# true_target times /bin/true's, exactly target_writes writes, at most
+# target_syscalls system calls. They hold what the build reaches, so that
+# losing any one of its start-up measures (static-pie, dropped sections,
+# packed relocations, the stream's own buffer) misses them.
+echo_target=0.80 true_target=0.90 target_writes=3 target_syscalls=19
+instruction_target="instructions <= $echo_target x echo and <= $true_target x true"
 #   instruction_targets_met RELEASE ECHO TRUE
 instruction_targets_met() {
-  awk -v r="$1" -v e="$2" -v t="$3" 'BEGIN { exit !(r <= 0.80 * e && r <= 0.90 * t) }'
+  awk -v r="$1" -v e="$2" -v t="$3" -v et="$echo_target" -v tt="$true_target" \
+    'BEGIN { exit !(r <= et * e && r <= tt * t) }'
 }
 
 # Instructions from exec to exit of a program built for another machine,

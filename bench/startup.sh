@@ -9,10 +9,9 @@
 # 25 runs).
 #
 # Usage: bench/startup.sh [--check|--counted]
-# With --check it exits 1 unless the release build's counted targets hold:
-# instructions at most 0.80 x /bin/echo's and 0.90 x /bin/true's, exactly
-# three writes, at most 19 system calls. Timed figures are printed, never
-# checked. --counted checks the same targets, but measures only the counts
+# With --check it exits 1 unless the release build's counted targets
+# (bench/counts.sh) hold: instructions, writes and system calls. Timed
+# figures are printed, never checked. --counted checks the same targets, but measures only the counts
 # of the release build, echo and true, in a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -140,8 +139,8 @@ r=release
 instruction_targets_met "${instructions[$r]}" "${instructions[echo]}" "${instructions[true]}" &&
   met=1 || met=0
 target counted "$instruction_target" "$met"
-target counted "exactly 3 writes" "$((writes[$r] == 3))"
-target counted "at most 19 system calls" "$((syscalls[$r] <= 19))"
+target counted "exactly $target_writes writes" "$((writes[$r] == target_writes))"
+target counted "at most $target_syscalls system calls" "$((syscalls[$r] <= target_syscalls))"
 if $timed; then
   target timed "peak memory <= echo" "$((memory[$r] <= memory[echo]))"
   target timed "median wall time < echo" "$((wall[$r] < wall[echo]))"
