@@ -248,6 +248,32 @@ case_mutants_verdicts() {
   rm -rf "$copy"
 }
 
+# Every package a gate names for a tool it needs, and those the mutants'
+# cross builds need, is among README's prerequisites.
+case_readme_lists_what_the_gates_need() {
+  local listed needed package arch triple
+  listed=$(awk '/^## Prerequisites/ { on = 1; next } on && /^## / { exit } on' README.md |
+    grep -o '`[^`]*`' | tr -d '`' | sort -u)
+  needed=$(grep -h 'need ' tools/check tools/mutants bench/startup.sh bench/cross.sh |
+    grep -oE '[A-Za-z0-9_/.+$-]+:[a-z0-9][a-z0-9.+-]*' | grep -v -- '-$' | sed 's/.*://')
+  for arch in $(awk -F'\t' '$5 ~ /^cross / { sub(/^cross /, "", $5); print $5 }' tests/mutants.tsv); do
+    triple=$(sed -n 's/^set(word_list_triple \(.*\))$/\1/p' "cmake/toolchains/$arch.cmake")
+    needed+=$'\n'"g++-$triple"$'\n'qemu-user
+  done
+  for package in $(sort -u <<<"$needed"); do
+    expect "README lists $package" "$(grep -cx -- "$package" <<<"$listed")" 1
+  done
+}
+
+# A build without the test suite says how to get it when ctest runs there.
+case_ctest_without_the_suite() {
+  cmake -S . -B "$work/plain" >/dev/null
+  run ctest --test-dir "$work/plain" --output-on-failure
+  expect_match status "$status" "[1-9]*"
+  expect_match message "$out" "*configure it with -D WORD_LIST_DEVELOPER=ON*"
+  rm -rf "$work/plain"
+}
+
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 for current in "${cases[@]}"; do
