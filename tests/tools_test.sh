@@ -274,6 +274,18 @@ case_ctest_without_the_suite() {
   rm -rf "$work/plain"
 }
 
+# HACKING.md's example of a personal preset, in a copy, as it says to use it.
+case_personal_preset() {
+  copy_of_sources "$work/personal"
+  awk '/^## Personal presets/ { on = 1 } on && /^```json$/ { block = 1; next }
+    block && /^```$/ { exit } block { print }' HACKING.md >"$work/personal/CMakeUserPresets.json"
+  run bash -c "cd '$work/personal' && cmake --preset my-dev && cmake --build --preset my-dev &&
+    ctest --preset my-dev"
+  expect status "$status" 0
+  expect_match compiler "$(grep '^CMAKE_CXX_COMPILER:' "$work/personal/build/my-dev/CMakeCache.txt")" "*g++-11"
+  rm -rf "$work/personal"
+}
+
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 for current in "${cases[@]}"; do
