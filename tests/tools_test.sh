@@ -75,13 +75,16 @@ chmod +x "$standins"/*
 # install_missing INSTALLED CANDIDATES PACKAGE...: tools/install-missing
 # with the stand-ins, started through the command in the array as when it
 # is set; what apt-get was asked in log.
+# The script runs from a copy in the work directory, which another user can
+# reach wherever the checkout is.
 as=()
+cp tools/install-missing "$work/install-missing"
 install_missing() {
   local installed=$1 candidates=$2
   shift 2
   : >"$work/apt.log"
   run env PATH="$standins:$PATH" STANDIN_INSTALLED="$installed" STANDIN_CANDIDATES="$candidates" \
-    STANDIN_LOG="$work/apt.log" "${as[@]}" tools/install-missing "$@"
+    STANDIN_LOG="$work/apt.log" "${as[@]}" "$work/install-missing" "$@"
   log=$(<"$work/apt.log")
 }
 
