@@ -8,7 +8,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Any other way out than the verdict below or a usage error is a step of the
+# harness that failed (a case's own set-up, under set -e): status 2, never 1.
+current=setup verdict=
+trap 'code=$?
+  rm -rf "$work"
+  if [[ -z $verdict ]] && ((code != 0)); then
+    echo "tests/tools_test.sh: $current: a step of the harness failed, status $code" >&2
+    exit 2
+  fi' EXIT
 
 failed=()
 # expect WHAT ACTUAL EXPECTED: one assertion of the current case.
@@ -108,7 +116,8 @@ case_install_missing_without_candidate() {
 }
 
 case_install_missing_not_root() {
-  ((EUID == 0)) || { echo "tests/tools_test.sh: $current needs root, to run as another user" >&2; exit 2; }
+  ((EUID == 0)) ||
+    { verdict=usage; echo "tests/tools_test.sh: $current needs root, to run as another user" >&2; exit 2; }
   chmod -R a+rX "$work"
   as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   install_missing "cmake" "g++" cmake g++
@@ -292,11 +301,13 @@ case_personal_preset() {
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 for current in "${cases[@]}"; do
-  declare -F "case_$current" >/dev/null || { echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
+  declare -F "case_$current" >/dev/null ||
+    { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
 done
 for current in "${cases[@]}"; do
   "case_$current"
 done
+verdict=done
 if ((${#failed[@]})); then
   echo "tests/tools_test.sh: failed: $(printf '%s\n' "${failed[@]}" | sort -u | tr '\n' ' ')" >&2
   exit 1
