@@ -56,10 +56,9 @@ TEST(Docs, ManualPageShowsTheOutputAndItsSize) {
     EXPECT_EQ(between(page, ".SH EXAMPLES\n", "$ word-list\n", "$ "), expected::text());
 }
 
-// Every status a pattern's first group matches in text, as numbers.
-std::set<int> statuses(const std::string& text, const std::string& pattern) {
+// Every status that the first group of the pattern status matches in text.
+std::set<int> statuses(const std::string& text, const std::regex& status) {
     std::set<int> found;
-    const std::regex status(pattern);
     for (auto it = std::sregex_iterator(text.begin(), text.end(), status);
          it != std::sregex_iterator(); ++it) {
         found.insert(std::stoi((*it)[1]));
@@ -76,7 +75,7 @@ TEST(Docs, ReadmeGivesTheStatusesAndMessages) {
     // The last section: it ends where the file does.
     const std::string section =
         between(readSource("README.md") + "\n## ", "## Exit status", "\n", "\n## ");
-    EXPECT_EQ(statuses(section, "\n\\| ([0-9]+) \\|"), kStatuses) << section;
+    EXPECT_EQ(statuses(section, std::regex("\n\\| ([0-9]+) \\|")), kStatuses) << section;
     EXPECT_NE(section.find("`" + expected::kWriteErrorPrefix + "` followed by"), std::string::npos)
         << section;
     EXPECT_NE(section.find("`" + kMemoryMessage + "`"), std::string::npos) << section;
@@ -85,7 +84,7 @@ TEST(Docs, ReadmeGivesTheStatusesAndMessages) {
 TEST(Docs, ManualPageGivesTheStatusesAndMessages) {
     const std::string section =
         between(readSource("doc/word-list.1.in"), ".SH EXIT STATUS\n", "", ".SH EXAMPLES\n");
-    EXPECT_EQ(statuses(section, "\\.TP\n\\.B ([0-9]+)\n"), kStatuses) << section;
+    EXPECT_EQ(statuses(section, std::regex("\\.TP\n\\.B ([0-9]+)\n")), kStatuses) << section;
     EXPECT_NE(section.find(".TP\n.B \"" + expected::kWriteErrorPrefix + "\\fIreason\\fP\"\n"),
               std::string::npos)
         << section;
