@@ -18,7 +18,8 @@
 // With none of them, nothing fails and the number of operator new calls is
 // written to standard error at exit, which shows that this replacement is
 // the one in use. With REPORT_SIGNALS=1, what is written instead is which
-// catchable signals are ignored and which are blocked at exit, as
+// catchable signals (catchable_signals.h) are ignored and which are blocked
+// at exit, as
 // "ignored: 1 2 ...\nblocked: ...\n", so that a test sees every signal's
 // action and the mask as the program leaves them.
 #include <unistd.h>
@@ -29,6 +30,8 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+
+#include "catchable_signals.h"
 
 namespace {
 
@@ -56,23 +59,12 @@ int closeError() {
     return error;
 }
 
-// The standard signals but SIGKILL and SIGSTOP, which no process can catch,
-// ignore or block. The real-time ones are left out: qemu-user keeps some of
-// them for itself.
-bool catchable(int sig) {
-    return sig != SIGKILL && sig != SIGSTOP;
-}
-
 void reportSignals() {
-    constexpr int kLastStandard = 31;
     sigset_t blocked{};
     sigprocmask(SIG_BLOCK, nullptr, &blocked);
     std::string ignoredList = "ignored:";
     std::string blockedList = "blocked:";
-    for (int sig = 1; sig <= kLastStandard; ++sig) {
-        if (!catchable(sig)) {
-            continue;
-        }
+    for (const int sig : catchableSignals(WORD_LIST_EMULATED)) {
         struct sigaction action {};
         if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
             ignoredList += " " + std::to_string(sig);

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "catchable_signals.h"
 #include "expected_output.h"
 
 namespace {
@@ -30,18 +31,9 @@ const std::string& kMemoryExhausted = expected::kMemoryExhausted;
 const std::string kSucceeded = "exit status " + std::to_string(expected::kSuccess);
 const std::string kFailed = "exit status " + std::to_string(expected::kFailure);
 
-// The standard signals a process can catch, ignore and block: all but
-// SIGKILL and SIGSTOP.
-std::vector<int> catchableSignals() {
-    constexpr int kLastStandard = 31;
-    std::vector<int> signals;
-    for (int sig = 1; sig <= kLastStandard; ++sig) {
-        if (sig != SIGKILL && sig != SIGSTOP) {
-            signals.push_back(sig);
-        }
-    }
-    return signals;
-}
+// Whether the programs run under an emulator (qemu-user) here.
+constexpr bool kEmulated = WORD_LIST_EMULATED;
+
 // Closing standard output fails with errno e, as it may on NFS.
 std::string failClose(int e) {
     return "FAIL_CLOSE_STDOUT=" + std::to_string(e);
@@ -92,11 +84,11 @@ struct Setup {
         return *this;
     }
     Setup& ignoringAll() {
-        ignoredSignals = catchableSignals();
+        ignoredSignals = catchableSignals(kEmulated);
         return *this;
     }
     Setup& blockingAll() {
-        blockedSignals = catchableSignals();
+        blockedSignals = catchableSignals(kEmulated);
         return *this;
     }
     // Standard output on a file that takes this many bytes.
@@ -258,7 +250,7 @@ constexpr int kExecFailed = 127;
     }
     sigset_t blocked{};
     sigemptyset(&blocked);
-    for (const int sig : catchableSignals()) {
+    for (const int sig : catchableSignals(kEmulated)) {
         signal(sig, SIG_DFL);
     }
     for (const int sig : setup.ignoredSignals) {
@@ -541,10 +533,9 @@ INSTANTIATE_TEST_SUITE_P(FaultPair, Run, testing::ValuesIn(faultPairs()), caseNa
 // and SIGBUS for itself, and never shows them to the program as ignored or
 // blocked.
 std::string signalList() {
-    const bool emulated = !std::vector<std::string>{WORD_LIST_EMULATOR}.empty();
     std::string list;
-    for (const int sig : catchableSignals()) {
-        if (!emulated || (sig != SIGSEGV && sig != SIGBUS)) {
+    for (const int sig : catchableSignals(kEmulated)) {
+        if (!kEmulated || (sig != SIGSEGV && sig != SIGBUS)) {
             list += " " + std::to_string(sig);
         }
     }
