@@ -298,6 +298,19 @@ case_personal_preset() {
   rm -rf "$work/personal"
 }
 
+# clang-tidy that crashes fails the tidy gate, and is no pass.
+case_check_tidy_crash() {
+  copy_of_sources "$work/tidy"
+  mkdir -p "$work/crashing"
+  printf '%s\n' '#!/bin/sh' '[ "$1" != --list-checks ] || exec clang-tidy "$@"' \
+    'echo "Stack dump:" >&2' 'kill -ABRT $$' >"$work/crashing/clang-tidy"
+  chmod +x "$work/crashing/clang-tidy"
+  sed -i "s|exec clang-tidy|exec $(command -v clang-tidy)|" "$work/crashing/clang-tidy"
+  run env PATH="$work/crashing:$PATH" "$work/tidy/tools/check" tidy
+  expect_match status "$status" "1[0-9][0-9]"
+  rm -rf "$work/tidy"
+}
+
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 for current in "${cases[@]}"; do
