@@ -279,7 +279,7 @@ case_readme_lists_what_the_gates_need() {
 
 # A build without the test suite says how to get it when ctest runs there.
 case_ctest_without_the_suite() {
-  cmake -S . -B "$work/plain" >/dev/null
+  cmake -S . -B "$work/plain" -G Ninja >/dev/null
   run ctest --test-dir "$work/plain" --output-on-failure
   expect_match status "$status" "[1-9]*"
   expect_match message "$out" "*configure it with -D WORD_LIST_DEVELOPER=ON*"
