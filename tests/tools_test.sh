@@ -6,7 +6,6 @@
 #   tests/tools_test.sh [CASE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 work=$(mktemp -d)
 # Any other way out than the verdict below or a usage error is a step of the
 # harness that failed (a case's own set-up, under set -e): status 2, never 1.
@@ -320,7 +319,7 @@ done
 for current in "${cases[@]}"; do
   "case_$current"
 done
-verdict=done
+verdict=finished
 if ((${#failed[@]})); then
   echo "tests/tools_test.sh: failed: $(printf '%s\n' "${failed[@]}" | sort -u | tr '\n' ' ')" >&2
   exit 1
