@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Checks a release build for another architecture, one of
-# cmake/toolchains/: it links no C++ runtime dynamically, holds every
-# hardening claim (hardening_problems, tools/common.sh), has a relink stamp
-# that watches exactly the runtime files its link reads (stamp_problems),
-# and starts
-# in no more than its target (cross_targets in bench/counts.sh) times the
-# instructions of its C echo yardstick, both counted under qemu-user. Prints
+# cmake/toolchains/: it links no C++ runtime dynamically, is linked as it
+# should be there (cross_linked in bench/counts.sh), holds every hardening
+# claim (hardening_problems, tools/common.sh), has a relink stamp that
+# watches exactly the runtime files its link reads (stamp_problems), and
+# starts in no more than its target (cross_targets) times the instructions
+# of its C echo yardstick, both counted under qemu-user. Prints
 # its line of README.md's start-up table; exits 1 when a check fails.
 #   bench/cross.sh ARCH [BUILD_DIR]   (default build/cross-ARCH)
 set -euo pipefail
@@ -19,8 +19,8 @@ usage="usage: bench/cross.sh ARCH [BUILD_DIR], ARCH one of: $(cd cmake/toolchain
 arch=$1
 dir=${2:-build/cross-$arch}
 toolchain=cmake/toolchains/$arch.cmake
-triple=$(sed -n 's/^set(word_list_triple \(.*\))$/\1/p' "$toolchain" 2>/dev/null) || true
-qemu=$(sed -n 's/^set(word_list_qemu \(.*\))$/\1/p' "$toolchain" 2>/dev/null) || true
+triple=$(toolchain_setting triple "$toolchain")
+qemu=$(toolchain_setting qemu "$toolchain")
 [[ -n $triple && -n $qemu ]] || { echo "$usage" >&2; exit 2; }
 need bench/cross.sh readelf:binutils "$qemu:qemu-user" "$triple-gcc:gcc-$triple" || exit 2
 program=$dir/word-list

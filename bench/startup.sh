@@ -11,8 +11,9 @@
 # Usage: bench/startup.sh [--check|--counted]
 # With --check it exits 1 unless the release build's counted targets
 # (bench/counts.sh) hold: instructions, writes and system calls. Timed
-# figures are printed, never checked. --counted checks the same targets, but measures only the counts
-# of the release build, echo and true, in a few seconds.
+# figures are printed, never checked. --counted checks the same targets,
+# but measures only the counts of the release build, echo and true, in a
+# few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/counts.sh

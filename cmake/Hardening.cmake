@@ -52,10 +52,10 @@ if(WORD_LIST_STATIC_PIE)
   unset(CMAKE_REQUIRED_FLAGS)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
   unset(CMAKE_REQUIRED_QUIET)
+  set(word_list_link_libraries "")
   if(WORD_LIST_STATIC_PIE_RUNS)
     message(STATUS "word-list: linking static-pie")
     set(word_list_link_options ${word_list_static_pie_link_options})
-    set(word_list_link_libraries "")
   else()
     # Debian 12's C library has no static-pie start-up (rcrt1.o) for
     # ppc64el, s390x, riscv64 or mips64el. A PIE with libstdc++ and libgcc
@@ -67,7 +67,6 @@ if(WORD_LIST_STATIC_PIE)
       "linking a PIE with the C++ runtime inside it instead")
     set(word_list_link_options
       -static-libstdc++ -static-libgcc -Wl,--gc-sections -Wl,--exclude-libs,ALL)
-    set(word_list_link_libraries "")
 
     set(CMAKE_REQUIRED_QUIET ON)
     # libstdc++.a's references to libm come from sections the link drops, yet

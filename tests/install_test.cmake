@@ -24,17 +24,16 @@ endif()
 
 # Modes that let every user run the program and read its page, whatever
 # the umask.
-set(program "${PREFIX}/${BINDIR}/word-list")
-set(page "${PREFIX}/${MANDIR}/man1/word-list.1")
-foreach(file_and_mode IN ITEMS "${program}=755" "${page}=644")
-  string(REGEX REPLACE "=[0-9]+$" "" file "${file_and_mode}")
-  string(REGEX REPLACE "^.*=" "" mode "${file_and_mode}")
+function(expect_mode file mode)
   execute_process(COMMAND stat -c %a "${file}" OUTPUT_VARIABLE actual
     OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT actual STREQUAL mode)
     message(FATAL_ERROR "${file}: installed with mode ${actual}, not ${mode}")
   endif()
-endforeach()
+endfunction()
+set(page "${PREFIX}/${MANDIR}/man1/word-list.1")
+expect_mode("${PREFIX}/${BINDIR}/word-list" 755)
+expect_mode("${page}" 644)
 
 file(STRINGS "${page}" header LIMIT_COUNT 1)
 if(NOT header MATCHES "^\\.TH WORD-LIST 1 .* \"word-list ${VERSION}\" ")

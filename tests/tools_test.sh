@@ -268,7 +268,7 @@ case_readme_lists_what_the_gates_need() {
   needed=$(grep -h 'need ' tools/check tools/mutants bench/startup.sh bench/cross.sh |
     grep -oE '[A-Za-z0-9_/.+$-]+:[a-z0-9][a-z0-9.+-]*' | grep -v -- '-$' | sed 's/.*://')
   for arch in $(awk -F'\t' '$5 ~ /^cross / { sub(/^cross /, "", $5); print $5 }' tests/mutants.tsv); do
-    triple=$(sed -n 's/^set(word_list_triple \(.*\))$/\1/p' "cmake/toolchains/$arch.cmake")
+    triple=$(source tools/common.sh && toolchain_setting triple "cmake/toolchains/$arch.cmake")
     needed+=$'\n'"g++-$triple"$'\n'qemu-user
   done
   for package in $(sort -u <<<"$needed"); do

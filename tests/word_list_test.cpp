@@ -485,11 +485,6 @@ std::vector<Case> allocationFailures() {
         cases.push_back(failure("node_" + std::to_string(k), Setup().faulty({failNewFrom(k)}),
                                 k == 6 ? Writes{kLines[0]} : Writes{}, kMemoryExhausted));
     }
-    // Reporting a write error allocates nothing, so memory running out at
-    // the same time does not hide it.
-    cases.push_back(failure("node_6_and_full_device",
-                            Setup().faulty({failNewFrom(6)}).writing(Output::Full), {},
-                            writeError("No space left on device")));
     cases.push_back(failure(
         "after_nodes_and_file_full_after_line_2",
         Setup().faulty({failNewFrom(7)}).fileFullAt(expected::text(2).size()).ignoring(SIGXFSZ),
@@ -515,7 +510,9 @@ std::vector<Case> faultPairs() {
                     written.empty() ? Writes{} : Writes{written}, writeError("File too large")));
     }
     for (int k = 1; k <= 6; ++k) {
-        // Only the sixth node comes after a write, the first line's.
+        // Only the sixth node comes after a write, the first line's; reporting
+        // that write's error allocates nothing, so memory running out at the
+        // same time does not hide it.
         cases.push_back(failure("node_" + std::to_string(k) + "_and_write",
                                 Setup().faulty({failNewFrom(k)}).writing(Output::Full), {},
                                 k == 6 ? writeError("No space left on device") : kMemoryExhausted));

@@ -13,6 +13,14 @@ need() {
   done
 }
 
+# toolchain_setting NAME FILE... prints, a line for each, what the toolchain
+# files given (of cmake/toolchains/) set word_list_NAME to: triple, the GNU
+# triple of the cross compiler, or qemu, its emulator; nothing for a file
+# that sets none, or is none.
+toolchain_setting() {
+  sed -n "s/^set(word_list_$1 \(.*\))\$/\1/p" "${@:2}" 2>/dev/null || true
+}
+
 # project_files prints the project's files, one to a line, relative to the
 # root: from git, those committed or not yet but none that git ignores;
 # outside a checkout (a copy, an exported tarball), every file. Either way,
@@ -63,12 +71,12 @@ pie_problems() {
 # -fno-stack-clash-protection. GCC 12 has no stack-clash protection for
 # RISC-V, so there that claim is not checked.
 hardening_problems() {
-  local dir=$1 binary=$1/word-list compiler tools segments object symbol probe plain
+  local dir=$1 binary=$1/word-list compiler prefix segments object symbol probe plain
   # A cross compiler's own binutils (TRIPLE-g++'s TRIPLE-objdump): the
   # host's read no other architecture's code.
   compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake)
-  [[ $compiler == *-linux-gnu*-g++ ]] && tools=${compiler%g++} || tools=
-  local objdump=${tools}objdump nm=${tools}nm
+  [[ $compiler == *-linux-gnu*-g++ ]] && prefix=${compiler%g++} || prefix=
+  local objdump=${prefix}objdump nm=${prefix}nm
   if ! cmake --build "$dir" --target word-list word-list-hardening-probe \
     word-list-hardening-probe-without-clash-protection >"$dir/hardening-build.log" 2>&1; then
     cat "$dir/hardening-build.log" >&2
