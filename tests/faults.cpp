@@ -15,16 +15,21 @@
 // With FAIL_CLOSE_STDOUT=e, closing standard output closes it and then fails
 // with errno e, as a file that reports a lost write only when it is closed.
 //
+// With LOCALE_FROM_ENVIRONMENT=1, the program's locale is taken from the
+// environment before main, as the program itself never does, so that a
+// test can show the environment would change its messages.
+//
 // With none of them, nothing fails and the number of operator new calls is
 // written to standard error at exit, which shows that this replacement is
 // the one in use. With REPORT_SIGNALS=1, what is written instead is which
-// catchable signals (catchable_signals.h) are ignored and which are blocked
-// at exit, as
-// "ignored: 1 2 ...\nblocked: ...\n", so that a test sees every signal's
-// action and the mask as the program leaves them.
+// catchable signals (catchable_signals.h) are ignored, which have a handler
+// and which are blocked at exit, as
+// "ignored: 1 2 ...\nhandled: ...\nblocked: ...\n", so that a test sees
+// every signal's action and the mask as the program leaves them.
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,18 +68,26 @@ void reportSignals() {
     sigset_t blocked{};
     sigprocmask(SIG_BLOCK, nullptr, &blocked);
     std::string ignoredList = "ignored:";
+    std::string handledList = "handled:";
     std::string blockedList = "blocked:";
     for (const int sig : catchableSignals(WORD_LIST_EMULATED)) {
         struct sigaction action {};
-        if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+        if (sigaction(sig, nullptr, &action) != 0) {
+            ignoredList += " ?" + std::to_string(sig);
+        } else if (action.sa_handler == SIG_IGN) {
             ignoredList += " " + std::to_string(sig);
+        } else if (action.sa_handler != SIG_DFL) {
+            handledList += " " + std::to_string(sig);
         }
         if (sigismember(&blocked, sig) == 1) {
             blockedList += " " + std::to_string(sig);
         }
     }
-    std::fputs((ignoredList + "\n" + blockedList + "\n").c_str(), stderr);
+    std::fputs((ignoredList + "\n" + handledList + "\n" + blockedList + "\n").c_str(), stderr);
 }
+
+const bool localeTaken =
+    fromEnvironment("LOCALE_FROM_ENVIRONMENT") != 0 && std::setlocale(LC_ALL, "") != nullptr;
 
 struct CallReport {
     CallReport() = default;
@@ -85,7 +98,7 @@ struct CallReport {
     ~CallReport() {
         if (fromEnvironment("REPORT_SIGNALS") != 0) {
             reportSignals();
-        } else if (failFrom() == 0 && mallocLimit() == 0 && closeError() == 0) {
+        } else if (failFrom() == 0 && mallocLimit() == 0 && closeError() == 0 && !localeTaken) {
             std::fprintf(stderr, "operator new calls: %lu\n", calls);
         }
     }

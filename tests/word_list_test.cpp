@@ -1,11 +1,15 @@
 // Black-box tests: each case runs a built program in a child process with
 // its standard streams, arguments, environment, limits and signal
 // dispositions set up as the case says, then compares what came out, write
-// by write.
+// by write, and that standard output's file status flags, which the program
+// shares with whoever opened it, are as it found them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +44,19 @@ std::string failClose(int e) {
 }
 
 enum class Input { DevNull, Closed, Data };
-enum class Output { Pipe, File, Full, Closed, BrokenPipe, HungUpTerminal };
+// NonBlockingPipe is a pipe whose description is O_NONBLOCK, as a reader's
+// event loop may leave it; FullNonBlockingPipe one with no room left.
+enum class Output {
+    Pipe,
+    NonBlockingPipe,
+    FullNonBlockingPipe,
+    File,
+    Full,
+    Closed,
+    BrokenPipe,
+    Terminal,
+    HungUpTerminal
+};
 
 // How a case starts the program, set up by chained setters on a Setup().
 struct Setup {
@@ -103,11 +119,14 @@ struct Setup {
 };
 
 struct Result {
-    // Through a pipe, each write to standard output; from a file, its whole
-    // content as one entry.
+    // Through a pipe or to a terminal, each write to standard output; from a
+    // file, its whole content as one entry.
     Writes out;
     Writes err;          // each write to standard error
     std::string status;  // as describe() gives it
+    // Standard output's file status flags (F_GETFL) before and after.
+    int flagsBefore = -1;
+    int flagsAfter = -1;
 };
 
 std::string describe(int status) {
@@ -184,13 +203,29 @@ struct Pipe {
     Fd write;
 };
 
-// A pseudo-terminal's other side, once the side that owned it has closed,
-// as when a terminal window goes away: every write fails with EIO. Not the
-// child's controlling terminal, so no SIGHUP comes with it.
-Fd hungUpTerminal() {
-    const Fd master = own(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt");
+struct Terminal {
+    Fd master;
+    Fd slave;
+};
+
+// A pseudo-terminal, in raw mode so that what is written reaches its master
+// side unchanged. Not the child's controlling terminal, so no SIGHUP comes
+// when it goes away.
+Terminal openTerminal() {
+    Fd master = own(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt");
     check(grantpt(master.get()) == 0 && unlockpt(master.get()) == 0, "grantpt");
-    return openFile(ptsname(master.get()), O_WRONLY | O_NOCTTY);
+    Fd slave = openFile(ptsname(master.get()), O_WRONLY | O_NOCTTY);
+    termios mode{};
+    check(tcgetattr(slave.get(), &mode) == 0, "tcgetattr");
+    cfmakeraw(&mode);
+    check(tcsetattr(slave.get(), TCSANOW, &mode) == 0, "tcsetattr");
+    return {std::move(master), std::move(slave)};
+}
+
+// The terminal's other side, once the side that owned it has closed, as
+// when a terminal window goes away: every write fails with EIO.
+Fd hungUpTerminal() {
+    return std::move(openTerminal().slave);
 }
 
 // In packet mode (O_DIRECT) a pipe keeps the boundaries of the writes: each
@@ -206,19 +241,51 @@ Pipe makePipe() {
     return pipe;
 }
 
-// Each read to the end: from a pipe, each write that came through it.
+// A pipe with no room left for even one byte, its description O_NONBLOCK:
+// every write to it fails with EAGAIN. Its reader stays open and reads
+// nothing.
+Pipe fullNonBlockingPipe() {
+    std::array<int, 2> fds{};
+    check(pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) == 0, "pipe2");
+    Pipe pipe{own(fds[0], "pipe2"), own(fds[1], "pipe2")};
+    const std::string page(4096, 'x');
+    for (const std::size_t size : {page.size(), std::size_t{1}}) {
+        while (write(pipe.write.get(), page.data(), size) > 0) {
+        }
+        check(errno == EAGAIN, "write");
+    }
+    return pipe;
+}
+
+// Each read to the end: from a pipe, each write that came through it. A
+// terminal's master side ends with EIO once its other side is closed.
 Writes readAll(const Fd& fd) {
     constexpr std::size_t kPacket = 4096;  // a pipe's largest packet
     std::array<char, kPacket> buffer{};
     Writes writes;
     for (;;) {
         const ssize_t n = read(fd.get(), buffer.data(), buffer.size());
-        check(n >= 0, "read");
-        if (n == 0) {
+        if (n == 0 || (n < 0 && errno == EIO && isatty(fd.get()) == 1)) {
             return writes;
         }
+        check(n >= 0, "read");
         writes.emplace_back(buffer.data(), static_cast<std::size_t>(n));
     }
+}
+
+// A text cut into pieces of the sizes given, and what is left over as one
+// more: what each write to a terminal carried.
+Writes cut(const std::string& text, const std::vector<std::size_t>& sizes) {
+    Writes pieces;
+    std::size_t at = 0;
+    for (const std::size_t size : sizes) {
+        pieces.push_back(text.substr(at, size));
+        at = std::min(text.size(), at + size);
+    }
+    if (at < text.size()) {
+        pieces.push_back(text.substr(at));
+    }
+    return pieces;
 }
 
 // A file's whole content, as one entry.
@@ -237,8 +304,9 @@ constexpr int kSetupFailed = 126;
 constexpr int kExecFailed = 127;
 
 // Runs in the forked child. fds holds the child's standard streams, -1 for
-// one to be closed. The test is one thread, so the child may allocate.
-[[noreturn]] void execChild(Setup setup, const std::array<int, 3>& fds) {
+// one to be closed. The test is one thread, so the child may allocate. When
+// traced, the child stops at its exec for the parent to follow it.
+[[noreturn]] void execChild(Setup setup, const std::array<int, 3>& fds, bool traced) {
     int target = 0;
     for (const int fd : fds) {
         // dup2 leaves the copy open across exec; the originals are close-on-exec.
@@ -278,8 +346,49 @@ constexpr int kExecFailed = 127;
     std::vector<char*> argv(command.size() + 1, nullptr);
     std::transform(command.begin(), command.end(), argv.begin(),
                    [](std::string& word) { return word.data(); });
+    if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+        _exit(kSetupFailed);
+    }
     execv(argv.front(), argv.data());
     _exit(kExecFailed);
+}
+
+// Follows a child that execChild traces to its end, and gives its wait
+// status. sizes gets the size of each write (or writev) to its standard
+// output, from the system call's result.
+int traceWrites(pid_t pid, std::vector<std::size_t>& sizes) {
+    int status = 0;
+    check(waitpid(pid, &status, 0) == pid, "waitpid");
+    if (!WIFSTOPPED(status)) {
+        return status;  // it never reached its exec
+    }
+    check(ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) == 0,
+          "PTRACE_SETOPTIONS");
+    constexpr int kSyscallStop = SIGTRAP | 0x80;
+    bool writing = false;
+    int pending = 0;  // a signal the child was stopped for, passed on
+    for (;;) {
+        check(ptrace(PTRACE_SYSCALL, pid, nullptr, pending) == 0, "PTRACE_SYSCALL");
+        check(waitpid(pid, &status, 0) == pid, "waitpid");
+        if (!WIFSTOPPED(status)) {
+            return status;
+        }
+        pending = WSTOPSIG(status) == kSyscallStop ? 0 : WSTOPSIG(status);
+        __ptrace_syscall_info info{};
+        if (pending != 0 || ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) {
+            continue;
+        }
+        // The kernel's answer is a union, told apart by op.
+        // NOLINTBEGIN(cppcoreguidelines-pro-type-union-access)
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+            writing = (info.entry.nr == SYS_write || info.entry.nr == SYS_writev) &&
+                      info.entry.args[0] == STDOUT_FILENO;
+        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT && writing) {
+            sizes.push_back(static_cast<std::size_t>(std::max<std::int64_t>(info.exit.rval, 0)));
+            writing = false;
+        }
+        // NOLINTEND(cppcoreguidelines-pro-type-union-access)
+    }
 }
 
 Result run(const Setup& setup) {
@@ -305,10 +414,23 @@ Result run(const Setup& setup) {
     Fd out;
     Fd outReader;
     switch (setup.output) {
-        case Output::Pipe: {
+        case Output::Pipe:
+        case Output::NonBlockingPipe: {
             Pipe pipe = makePipe();
             out = std::move(pipe.write);
             outReader = std::move(pipe.read);
+            break;
+        }
+        case Output::FullNonBlockingPipe: {
+            Pipe pipe = fullNonBlockingPipe();
+            out = std::move(pipe.write);
+            outReader = std::move(pipe.read);
+            break;
+        }
+        case Output::Terminal: {
+            Terminal terminal = openTerminal();
+            out = std::move(terminal.slave);
+            outReader = std::move(terminal.master);
             break;
         }
         case Output::File:
@@ -326,25 +448,53 @@ Result run(const Setup& setup) {
         case Output::Closed:
             break;
     }
+    if (setup.output == Output::NonBlockingPipe) {
+        check(fcntl(out.get(), F_SETFL, fcntl(out.get(), F_GETFL) | O_NONBLOCK) == 0, "F_SETFL");
+    }
     // A pipe, not a file, so that a limit on file size leaves it alone.
     Pipe err = makePipe();
 
+    // Where a write may end up in pieces, each is seen: a pipe keeps them
+    // apart, a terminal does not, so there the child's writes are traced.
+    // qemu-user runs no ptrace, so under it the terminal's text is one entry.
+    const bool traced = setup.output == Output::Terminal && !kEmulated;
+    const int flagsBefore = fcntl(out.get(), F_GETFL);
     const pid_t pid = fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
-        execChild(setup, {in.get(), out.get(), setup.stderrClosed ? -1 : err.write.get()});
+        execChild(setup, {in.get(), out.get(), setup.stderrClosed ? -1 : err.write.get()}, traced);
     }
 
     // The parent's copies of the child's ends would keep the pipes open.
     err.write.reset();
     int status = 0;
-    check(waitpid(pid, &status, 0) == pid, "waitpid");
-    Result result{{}, readAll(err.read), describe(status)};
-    if (setup.output == Output::File) {
-        result.out = readFile(out);
-    } else if (setup.output == Output::Pipe) {
-        out.reset();
-        result.out = readAll(outReader);
+    std::vector<std::size_t> sizes;
+    if (traced) {
+        status = traceWrites(pid, sizes);
+    } else {
+        check(waitpid(pid, &status, 0) == pid, "waitpid");
+    }
+    Result result{{}, readAll(err.read), describe(status), flagsBefore, fcntl(out.get(), F_GETFL)};
+    switch (setup.output) {
+        case Output::File:
+            result.out = readFile(out);
+            break;
+        case Output::Pipe:
+        case Output::NonBlockingPipe:
+            out.reset();
+            result.out = readAll(outReader);
+            break;
+        case Output::Terminal: {
+            out.reset();
+            std::string text;
+            for (const std::string& chunk : readAll(outReader)) {
+                text += chunk;
+            }
+            result.out = traced ? cut(text, sizes) : Writes{text};
+            break;
+        }
+        default:
+            break;
     }
     return result;
 }
@@ -369,6 +519,7 @@ TEST_P(Run, WritesWhatItShould) {
     EXPECT_EQ(result.status, expected.status);
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(result.err, expected.err);
+    EXPECT_EQ(result.flagsAfter, result.flagsBefore) << "standard output's file status flags";
 }
 
 const auto caseName = [](const auto& test) { return test.param.name; };
@@ -382,7 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
     Unchanged, Run,
     testing::Values(
         unchanged("stdout_pipe", Setup()),
+        unchanged("stdout_nonblocking_pipe", Setup().writing(Output::NonBlockingPipe)),
         unchanged("stdout_file", Setup().writing(Output::File), {expected::text()}),
+        // Where the C library would buffer by line or not at all.
+        unchanged("stdout_terminal", Setup().writing(Output::Terminal),
+                  kEmulated ? Writes{expected::text()} : kLines),
         unchanged("several_arguments", Setup().withArgs({"one", "two", "three", "-v"})),
         unchanged("odd_byte_arguments",
                   Setup().withArgs({"", "\xff\xfe", "a\nb", "-", "--", "%s%n"})),
@@ -420,6 +575,9 @@ INSTANTIATE_TEST_SUITE_P(
                             writeError("Bad file descriptor")),
                     failure("terminal_hung_up", Setup().writing(Output::HungUpTerminal), {},
                             writeError("Input/output error")),
+                    // Nothing is lost unreported where a write would block.
+                    failure("nonblocking_pipe_full", Setup().writing(Output::FullNonBlockingPipe),
+                            {}, writeError("Resource temporarily unavailable")),
                     failure("broken_pipe_sigpipe_ignored",
                             Setup().writing(Output::BrokenPipe).ignoring(SIGPIPE), {},
                             writeError("Broken pipe")),
@@ -525,6 +683,31 @@ std::vector<Case> faultPairs() {
 
 INSTANTIATE_TEST_SUITE_P(FaultPair, Run, testing::ValuesIn(faultPairs()), caseName);
 
+// The C library has French messages here (Debian's libc-l10n), which it
+// would use, with LANGUAGE set, once a program took its locale from the
+// environment through any of these variables. The program takes none, so
+// its messages stay as they are. The faults build, told to take the locale,
+// shows that the French ones are there to be used.
+std::vector<Case> localeCases() {
+    const std::string noSpace = writeError("No space left on device");
+    std::vector<Case> cases = {
+        failure("faults_build_taking_the_locale_speaks_french",
+                Setup()
+                    .writing(Output::Full)
+                    .faulty({"LOCALE_FROM_ENVIRONMENT=1", "LC_ALL=C.UTF-8", "LANGUAGE=fr"}),
+                {}, writeError("Aucun espace disponible sur le p\xc3\xa9riph\xc3\xa9rique"))};
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        cases.push_back(failure(std::string("french_through_") + variable,
+                                Setup()
+                                    .writing(Output::Full)
+                                    .withEnv({std::string(variable) + "=C.UTF-8", "LANGUAGE=fr"}),
+                                {}, noSpace));
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locale, Run, testing::ValuesIn(localeCases()), caseName);
+
 // The signal list as the faults build reports it at exit, of the catchable
 // signals the program can be seen to leave alone. qemu-user keeps SIGSEGV
 // and SIGBUS for itself, and never shows them to the program as ignored or
@@ -547,22 +730,23 @@ const std::vector<std::string> kReportSignals = {
 
 // Every catchable signal's action, and the blocked mask, stay as the
 // program found them.
-INSTANTIATE_TEST_SUITE_P(Signals, Run,
-                         testing::Values(Case{"all_default",
-                                              Setup().faulty(kReportSignals),
-                                              kLines,
-                                              {"ignored:\nblocked:\n"},
-                                              kSucceeded},
-                                         Case{"all_ignored",
-                                              Setup().faulty(kReportSignals).ignoringAll(),
-                                              kLines,
-                                              {"ignored:" + signalList() + "\nblocked:\n"},
-                                              kSucceeded},
-                                         Case{"all_blocked",
-                                              Setup().faulty(kReportSignals).blockingAll(),
-                                              kLines,
-                                              {"ignored:\nblocked:" + signalList() + "\n"},
-                                              kSucceeded}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Run,
+    testing::Values(Case{"all_default",
+                         Setup().faulty(kReportSignals),
+                         kLines,
+                         {"ignored:\nhandled:\nblocked:\n"},
+                         kSucceeded},
+                    Case{"all_ignored",
+                         Setup().faulty(kReportSignals).ignoringAll(),
+                         kLines,
+                         {"ignored:" + signalList() + "\nhandled:\nblocked:\n"},
+                         kSucceeded},
+                    Case{"all_blocked",
+                         Setup().faulty(kReportSignals).blockingAll(),
+                         kLines,
+                         {"ignored:\nhandled:\nblocked:" + signalList() + "\n"},
+                         kSucceeded}),
+    caseName);
 
 }  // namespace

@@ -21,6 +21,13 @@ toolchain_setting() {
   sed -n "s/^set(word_list_$1 \(.*\))\$/\1/p" "${@:2}" 2>/dev/null || true
 }
 
+# passed_tests LOG prints how many tests passed in the ctest run whose
+# output is in LOG: each test's own line, as ctest's summary counts a
+# skipped test among those that passed.
+passed_tests() {
+  grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$' "$1" || true
+}
+
 # project_files prints the project's files, one to a line, relative to the
 # root: from git, those committed or not yet but none that git ignores;
 # outside a checkout (a copy, an exported tarball), every file. Either way,
