@@ -3,7 +3,8 @@
 # cmake/toolchains/: it links no C++ runtime dynamically, is linked as it
 # should be there (cross_linked in bench/counts.sh), holds every hardening
 # claim (hardening_problems, tools/common.sh), has a relink stamp that
-# watches exactly the runtime files its link reads (stamp_problems), and
+# watches exactly the runtime files its link reads (stamp_problems) and
+# relinks when it changes (relink_problems), and
 # starts in no more than its target (cross_targets) times the instructions
 # of its C echo yardstick, both counted under qemu-user. Prints
 # its line of README.md's start-up table; exits 1 when a check fails.
@@ -35,6 +36,7 @@ dynamic=$(readelf -dW "$program")
 [[ ! $dynamic =~ NEEDED.*(libstdc\+\+|libgcc_s) ]] || problems+=("links the C++ runtime dynamically")
 hardening_problems "$dir"
 stamp_problems "$dir"
+relink_problems "$dir"
 
 linked=static-pie
 [[ $dynamic != *NEEDED* ]] || linked="static C++"

@@ -134,12 +134,48 @@ if(WORD_LIST_HARDENED OR (WORD_LIST_STATIC_PIE AND NOT WORD_LIST_STATIC_PIE_RUNS
   check_pie_supported()
 endif()
 
+# A compiler may set its own level.
+set(word_list_fortify -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+if(WORD_LIST_HARDENED)
+  # _FORTIFY_SOURCE does nothing unless the optimiser runs, so a build type
+  # whose flags leave it off (Debug, or None without an -O) would make a
+  # program without a protection it claims: the configuration stops
+  # instead. Checked afresh on every configure, as the flags may have
+  # changed. A multi-configuration generator has no one build type to check.
+  get_property(word_list_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(word_list_multi_config)
+    message(FATAL_ERROR "WORD_LIST_HARDENED needs a single-configuration generator, such as "
+      "Ninja or Unix Makefiles, so that its build type's flags can be checked")
+  endif()
+  # As flags, in this order: definitions would come first.
+  list(JOIN word_list_fortify " " CMAKE_REQUIRED_FLAGS)
+  set(CMAKE_REQUIRED_QUIET ON)
+  set(CMAKE_TRY_COMPILE_CONFIGURATION "${CMAKE_BUILD_TYPE}")
+  unset(WORD_LIST_FORTIFIED CACHE)
+  check_cxx_source_compiles([[
+    #include <cstdio>
+    #if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < 2
+    #error _FORTIFY_SOURCE=2 has no effect
+    #endif
+    int main() { return 0; }
+  ]] WORD_LIST_FORTIFIED)
+  if(NOT WORD_LIST_FORTIFIED)
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" upper)
+    message(FATAL_ERROR "WORD_LIST_HARDENED needs the optimiser, for _FORTIFY_SOURCE, and the "
+      "build type \"${CMAKE_BUILD_TYPE}\" compiles without it (CMAKE_CXX_FLAGS: "
+      "\"${CMAKE_CXX_FLAGS}\", CMAKE_CXX_FLAGS_${upper}: \"${CMAKE_CXX_FLAGS_${upper}}\"): "
+      "choose Release, RelWithDebInfo or MinSizeRel, or add an -O option")
+  endif()
+  unset(WORD_LIST_FORTIFIED CACHE)
+  unset(CMAKE_TRY_COMPILE_CONFIGURATION)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_QUIET)
+endif()
+
 function(word_list_harden target)
   if(WORD_LIST_HARDENED)
     target_compile_options(${target} PRIVATE
-      -fstack-protector-strong -fstack-clash-protection
-      # _FORTIFY_SOURCE needs the optimiser, and a compiler may set its own level.
-      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+      -fstack-protector-strong -fstack-clash-protection ${word_list_fortify})
     target_link_options(${target} PRIVATE
       LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
   endif()

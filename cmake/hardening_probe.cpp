@@ -21,9 +21,9 @@ void largeFrame() {
     keep(bytes.data());
 }
 
-// Only _FORTIFY_SOURCE at level 2 turns this vprintf into __vfprintf_chk,
-// with GCC and with Clang alike: it takes no variable arguments of its own,
-// which glibc's headers fortify for GCC only.
+// Only _FORTIFY_SOURCE at level 2 turns this vprintf into __vfprintf_chk
+// (__vprintf_chk at -Os), with GCC and with Clang alike: it takes no
+// variable arguments of its own, which glibc's headers fortify for GCC only.
 void printsList(const char* format, std::va_list list) {
     std::vprintf(format, list);
 }

@@ -310,6 +310,45 @@ case_check_tidy_crash() {
   rm -rf "$work/tidy"
 }
 
+# WORD_LIST_HARDENED stops the configuration where _FORTIFY_SOURCE would do
+# nothing, the optimiser being off, and where no one build type's flags
+# can be checked; a build type None with an -O is optimised.
+case_hardened_refuses_unoptimised_builds() {
+  local dir=$work/hardened type
+  for type in Debug None; do
+    run env -u CXXFLAGS cmake -S . -B "$dir" -G Ninja -D CMAKE_BUILD_TYPE=$type -D WORD_LIST_HARDENED=ON
+    expect "status for $type" "$status" 1
+    expect_match "message for $type" "$(tr -s ' \n' '  ' <<<"$err")" \
+      "*WORD_LIST_HARDENED needs the optimiser, for _FORTIFY_SOURCE, and the build type \"$type\"*"
+    rm -rf "$dir"
+  done
+  run cmake -S . -B "$dir" -G "Ninja Multi-Config" -D WORD_LIST_HARDENED=ON
+  expect "status for Ninja Multi-Config" "$status" 1
+  expect_match "message for Ninja Multi-Config" "$(tr -s ' \n' '  ' <<<"$err")" \
+    "*WORD_LIST_HARDENED needs a single-configuration generator*"
+  rm -rf "$dir"
+  run env CXXFLAGS=-O2 cmake -S . -B "$dir" -G Ninja -D CMAKE_BUILD_TYPE=None -D WORD_LIST_HARDENED=ON
+  expect "status for None with -O2" "$status" 0
+  rm -rf "$dir"
+}
+
+# The matrix counts the tests that passed, each by its own line: ctest's
+# summary counts a skipped test among them.
+case_matrix_counts_passed_tests() {
+  printf '%s\n' \
+    '1/5 Test #1: A.passes ...........   Passed    0.01 sec' \
+    '2/5 Test #2: A.fails ............***Failed    0.01 sec' \
+    '3/5 Test #3: A.skipped ..........***Skipped   0.01 sec' \
+    '4/5 Test #4: A.not_run ..........***Not Run   0.00 sec' \
+    ' 5/5 Test  #5: B.passes # GetParam() = x ...   Passed    0.02 sec' \
+    '' '80% tests passed, 1 tests failed out of 5' >"$work/ctest.log"
+  run bash -c "source tools/common.sh && passed_tests '$work/ctest.log'"
+  expect passed "$out" 2
+  : >"$work/ctest.log"
+  run bash -c "source tools/common.sh && passed_tests '$work/ctest.log'"
+  expect "passed in an empty log" "$out" 0
+}
+
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 for current in "${cases[@]}"; do

@@ -687,8 +687,16 @@ INSTANTIATE_TEST_SUITE_P(FaultPair, Run, testing::ValuesIn(faultPairs()), caseNa
 // would use, with LANGUAGE set, once a program took its locale from the
 // environment through any of these variables. The program takes none, so
 // its messages stay as they are. The faults build, told to take the locale,
-// shows that the French ones are there to be used.
+// shows that the French ones are there to be used. Under qemu-user the C
+// library reads this machine's compiled locales, C.UTF-8 among them, which
+// a big-endian one (s390x) cannot: there no locale can be taken, and the
+// cases are left out.
+constexpr bool kLocalesReadable = !kEmulated || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 std::vector<Case> localeCases() {
+    if (!kLocalesReadable) {
+        return {};
+    }
     const std::string noSpace = writeError("No space left on device");
     std::vector<Case> cases = {
         failure("faults_build_taking_the_locale_speaks_french",

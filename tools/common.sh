@@ -52,6 +52,28 @@ copy_sources() {
   project_files | tr '\n' '\0' | xargs -0 cp --parents -t "$1"
 }
 
+# flags_of COMMAND prints the flags of a compile or link command, one to a
+# line: its words but the compiler, the input and output files, the
+# generator's dependency flags and its "&&" and ":".
+flags_of() {
+  xargs printf '%s\n' <<<"$1" | awk '
+    skip { skip = 0; next }
+    /^(-o|-c|-MT|-MF)$/ { skip = 1; next }
+    /^(:|&&|-MD)$/ || /\.o$/ { next }
+    !compiler { compiler = 1; next }
+    { print }'
+}
+
+# compile_flags DIR OBJECT prints the flags (flags_of) that the build in
+# DIR, configured with CMAKE_EXPORT_COMPILE_COMMANDS, compiles OBJECT (its
+# path in DIR) with; nothing when it compiles no such object.
+compile_flags() {
+  local command
+  command=$(sed -n "s|^  \"command\": \"\(.* -o $2 .*\)\",\{0,1\}\$|\1|p" "$1/compile_commands.json" |
+    sed 's/\\"/"/g; s/\\\\/\\/g')
+  [[ -z $command ]] || flags_of "$command"
+}
+
 # pie_problems FILE adds to the array problems what FILE lacks of a
 # position-independent executable bound in full at start (BIND_NOW).
 pie_problems() {
@@ -67,16 +89,21 @@ pie_problems() {
 # canary checked in main and snprintf fortified (with GCC: glibc's headers
 # fortify no call with variable arguments for Clang). The C library links in
 # __stack_chk_fail and the _chk functions either way, so the program's
-# symbols prove nothing.
+# symbols prove nothing. The build must have been configured with
+# CMAKE_EXPORT_COMPILE_COMMANDS.
 #
 # Stack-clash protection and the strong stack protector leave no trace in
 # the program's small frames, and _FORTIFY_SOURCE=2 none that level 1 would
 # not, so the probe that CMake compiles with the program's own flags
 # (cmake/hardening_probe.cpp) must show them: a canary for a lone int whose
-# address escapes (strong only), a fortified vprintf (level 2), and a large
+# address escapes (strong only), a fortified vprintf (level 2: __vprintf_chk
+# or __vfprintf_chk), and a large
 # frame compiled otherwise than in the same probe built with
 # -fno-stack-clash-protection. GCC 12 has no stack-clash protection for
-# RISC-V, so there that claim is not checked.
+# RISC-V, so there that claim is not checked. What the probe shows holds for
+# main.cpp only when both are compiled alike, so main.cpp's own compile
+# command must have exactly the probe's flags, but for the flavour of
+# position-independent code (-fPIE in an executable, -fPIC in a library).
 hardening_problems() {
   local dir=$1 binary=$1/word-list compiler prefix segments object symbol probe plain
   # A cross compiler's own binutils (TRIPLE-g++'s TRIPLE-objdump): the
@@ -114,12 +141,39 @@ hardening_problems() {
     problems+=("is compiled without the strong stack protector (-fstack-protector-strong)")
   # Its va_list, and so its mangled name, differs by architecture.
   symbol=$("$nm" --defined-only "$probe" | awk '$3 ~ /^_Z10printsList/ { print $3 }')
-  [[ -n $symbol && $("$objdump" -dr --disassemble="$symbol" "$probe") == *__vfprintf_chk* ]] ||
+  # vprintf(...) is vfprintf(stdout, ...), and at -Os it stays a call of its own.
+  [[ -n $symbol && $("$objdump" -dr --disassemble="$symbol" "$probe") =~ __vf?printf_chk ]] ||
     problems+=("is compiled without _FORTIFY_SOURCE at level 2 (-D_FORTIFY_SOURCE=2)")
+  local main_flags probe_flags
+  main_flags=$(compile_flags "$dir" CMakeFiles/word-list.dir/main.cpp.o | sed 's/^-fPIE$/-fPIC/')
+  probe_flags=$(compile_flags "$dir" CMakeFiles/word-list-hardening-probe.dir/cmake/hardening_probe.cpp.o |
+    sed 's/^-fPIE$/-fPIC/')
+  if [[ -z $main_flags || -z $probe_flags ]]; then
+    problems+=("has no compile command for main.cpp or its hardening probe in compile_commands.json")
+  elif [[ $main_flags != "$probe_flags" ]]; then
+    main_flags=$(tr '\n' ' ' <<<"$main_flags") probe_flags=$(tr '\n' ' ' <<<"$probe_flags")
+    problems+=("compiles main.cpp with \"$main_flags\", not as its hardening probe is: \"$probe_flags\"")
+  fi
   if [[ $(readelf -hW "$binary") != *RISC-V* ]] &&
     [[ $("$objdump" -d --disassemble=_Z10largeFramev "$probe" | tail -n +4) == \
       "$("$objdump" -d --disassemble=_Z10largeFramev "$plain" | tail -n +4)" ]]; then
     problems+=("is compiled without stack-clash protection (-fstack-clash-protection)")
+  fi
+}
+
+# relink_problems DIR adds to the array problems where the program of the
+# build in DIR, built, relinks with nothing changed, or does not relink
+# once a runtime file has changed, stood in for by a stamp that records
+# something else than the files' state.
+relink_problems() {
+  local dir=$1 link="Linking CXX executable word-list" output
+  if ! output=$(cmake --build "$dir" 2>&1) || [[ $output == *"$link"* ]]; then
+    problems+=("relinks with nothing changed, or cannot be built: $output")
+    return
+  fi
+  echo "a runtime file replaced" >>"$dir/runtime-files.stamp"
+  if ! output=$(cmake --build "$dir" 2>&1) || [[ $output != *"$link"* ]]; then
+    problems+=("does not relink after a runtime file changed: $output")
   fi
 }
 
@@ -146,7 +200,9 @@ stamp_problems() {
     [[ $file == "$(realpath -- "$dir")"/* ]] || echo "$file"
   done | sort -u)
   watched=$(awk '{ print $1 }' "$stamp" | sort -u)
-  [[ $traced == "$watched" ]] || problems+=("has a relink stamp that watches" \
-    "$(comm -13 <(echo "$traced") <(echo "$watched") | tr '\n' ' ')but not" \
-    "$(comm -23 <(echo "$traced") <(echo "$watched") | tr '\n' ' '), which its link reads")
+  local extra missing
+  extra=$(comm -13 <(echo "$traced") <(echo "$watched") | tr '\n' ' ')
+  missing=$(comm -23 <(echo "$traced") <(echo "$watched") | tr '\n' ' ')
+  [[ $traced == "$watched" ]] ||
+    problems+=("has a relink stamp that watches ${extra}but not $missing, which its link reads")
 }
