@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a release build for another architecture, one of
-# cmake/toolchains/: it links no C++ runtime dynamically, is linked as it
+# cmake/toolchains/: it runs under qemu-user, printing the three lines and
+# exiting 0, links no C++ runtime dynamically, is linked as it
 # should be there (cross_linked in bench/counts.sh), holds every hardening
 # claim (hardening_problems, tools/common.sh), has a relink stamp that
 # watches exactly the runtime files its link reads (stamp_problems) and
@@ -29,6 +30,13 @@ if [[ ! -f $program ]]; then
   echo "bench/cross.sh: no $program; build it first:" \
     "cmake --preset release -B $dir --toolchain $toolchain && cmake --build $dir" >&2
   exit 2
+fi
+
+# A program that does not run has nothing to count.
+ran=$("${bench_env[@]}" "$qemu" -L "/usr/$triple" "$program" 2>&1; echo "status $?")
+if [[ $ran != "$("${echo_command[@]}"; echo "status 0")" ]]; then
+  echo "bench/cross.sh: $program does not print the three lines alone and exit 0, but: $ran" >&2
+  exit 1
 fi
 
 problems=()

@@ -246,9 +246,9 @@ case_mutants_verdicts() {
     'SURVIVED     unseen: suite dev = stdout_pipe$ passes' \
     'killed       seen: by suite dev = stdout_pipe$ (1 failed)' \
     "ERROR        check \"check elff\" on the unchanged sources: fails, status 2 (log: $logs/unchanged.1.log)" \
-    'ERROR        typo: not run, as its check cannot serve' \
+    'ERROR        typo: not run, as a check it names cannot serve' \
     'ERROR        check "suite dev NoSuchTest" on the unchanged sources: the pattern "NoSuchTest" names no test' \
-    'ERROR        no_test: not run, as its check cannot serve' \
+    'ERROR        no_test: not run, as a check it names cannot serve' \
     "ERROR        unbuilt: does not build (log: $logs/unbuilt.log)" \
     'ERROR        absent: its text is not in main.cpp exactly once' \
     "ERROR        stray: tests failed that \"Docs\" did not name: Docs.Extra (log: $logs/stray.log)" \
@@ -257,6 +257,55 @@ case_mutants_verdicts() {
   done
   expect "lines of the result" "$(wc -l <<<"$out")" 10
   rm -rf "$copy"
+}
+
+# tools/mutants' status: 0 when every row is killed or equivalent, 1 when
+# one survives, 2 for a table it cannot read, before it builds anything.
+# The rows name a scripts' test, which needs no build.
+case_mutants_statuses() {
+  local copy=$work/statuses row
+  copy_of_sources "$copy"
+  local killer='script matrix_counts_passed_tests'
+  printf '%s\t%s\t%s\t%s\t%s\n' \
+    seen tools/common.sh 'Passed +[0-9.]+ sec' 'Failed +[0-9.]+ sec' "$killer" \
+    alike tools/common.sh 'Passed' 'Passed' 'equivalent: the same text' >"$work/killed.tsv"
+  run "$copy/tools/mutants" --table "$work/killed.tsv" --jobs 1
+  expect "status when all are killed" "$status" 0
+  expect "last line when all are killed" "${out##*$'\n'}" "tools/mutants: 1 killed, 0 stillborn, 1 equivalent"
+  printf '%s\t%s\t%s\t%s\t%s\n' \
+    seen tools/common.sh 'Passed +[0-9.]+ sec' 'Failed +[0-9.]+ sec' "$killer" \
+    unseen README.md '# word-list' '# word list' "$killer" >"$work/survivor.tsv"
+  run "$copy/tools/mutants" --table "$work/survivor.tsv" --jobs 1
+  expect "status with a survivor" "$status" 1
+  expect "survivor's line" "$(grep '^SURVIVED' <<<"$out")" \
+    "SURVIVED     unseen: $killer passes"
+  for row in $'short\tmain.cpp\tx\ty' $'odd\tmain.cpp\tx\ty\tpray' $'two\tmain.cpp\tx\ty\tcheck elf tidy'; do
+    printf '%s\n' "$row" >"$work/bad.tsv"
+    rm -rf "$copy/build"
+    run "$copy/tools/mutants" --table "$work/bad.tsv" --jobs 1
+    expect "status for the row ${row%%$'\t'*}" "$status" 2
+    expect "builds for the row ${row%%$'\t'*}" "$(ls "$copy/build" 2>/dev/null)" ""
+  done
+  rm -rf "$copy"
+}
+
+# The harness's own verdict: a failed assertion fails the run with status
+# 1 and names it; a run whose assertions hold passes. Checked without the
+# helpers under test.
+case_harness_verdicts() {
+  local self=$work/self
+  mkdir -p "$self/tests" "$self/tools"
+  cp tools/install-missing "$self/tools"
+  awk '/^cases=\("\$@"\)$/ {
+      print "case_fails() { expect \"a value\" 1 2; }"
+      print "case_holds() { expect \"a value\" 1 1; expect_match \"a pattern\" abc \"a*\"; }"
+    } { print }' tests/tools_test.sh >"$self/tests/tools_test.sh"
+  run bash "$self/tests/tools_test.sh" fails
+  [[ $status == 1 && $(head -n 1 <<<"$out") == "FAIL fails: a value" ]] ||
+    { echo "FAIL $current: a failing case gave status $status and: $out"; failed+=("$current"); }
+  run bash "$self/tests/tools_test.sh" holds
+  [[ $status == 0 && $out == "tests/tools_test.sh: 1 cases passed" ]] ||
+    { echo "FAIL $current: a passing case gave status $status and: $out"; failed+=("$current"); }
 }
 
 # Every package a gate names for a tool it needs, and those the mutants'
