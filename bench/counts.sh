@@ -11,13 +11,20 @@ bench_env=(env -i PATH=/usr/bin:/bin LC_ALL=C)
 echo_command=(/bin/echo -e 'The next pointer for five is: 0\nfive\nsix')
 
 # Instructions from exec to exit of the command given, counted by callgrind.
+# A command that fails, or a count callgrind does not give, is no count:
+# status 2, with the reason.
 instructions() {
-  local log
+  local log count status=0
   log=$(mktemp)
   "${bench_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" \
-    "$@" >/dev/null
-  sed -n 's/.*Collected : //p' "$log"
+    "$@" >/dev/null || status=$?
+  count=$(sed -n 's/.*Collected : //p' "$log")
   rm -f "$log"
+  if ((status != 0)) || [[ ! $count =~ ^[0-9]+$ ]]; then
+    echo "bench/counts.sh: no instruction count for $* (valgrind's status $status)" >&2
+    return 2
+  fi
+  echo "$count"
 }
 
 # The native release build's counted targets, here alone: instructions at
@@ -28,8 +35,10 @@ instructions() {
 # packed relocations, the stream's own buffer) misses them.
 echo_target=0.80 true_target=0.90 target_writes=3 target_syscalls=19
 instruction_target="instructions <= $echo_target x echo and <= $true_target x true"
-#   instruction_targets_met RELEASE ECHO TRUE
+#   instruction_targets_met RELEASE ECHO TRUE: status 2 unless all three
+#   are counts.
 instruction_targets_met() {
+  [[ $1 =~ ^[0-9]+$ && $2 =~ ^[1-9][0-9]*$ && $3 =~ ^[1-9][0-9]*$ ]] || return 2
   awk -v r="$1" -v e="$2" -v t="$3" -v et="$echo_target" -v tt="$true_target" \
     'BEGIN { exit !(r <= et * e && r <= tt * t) }'
 }

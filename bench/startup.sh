@@ -59,7 +59,7 @@ for i in "${!names[@]}"; do
   name=${names[i]}
   words "$i"
 
-  instructions[$name]=$(instructions "${argv[@]}")
+  instructions[$name]=$(instructions "${argv[@]}") || exit 2
 
   "${bench_env[@]}" strace -f -c -o "$work/strace" "${argv[@]}" >/dev/null
   syscalls[$name]=$(awk '$NF == "total" { print $4 }' "$work/strace")

@@ -308,6 +308,53 @@ case_harness_verdicts() {
     { echo "FAIL $current: a passing case gave status $status and: $out"; failed+=("$current"); }
 }
 
+# tools/matrix's status from its test runs: 0 when they pass, 1 when a test
+# fails, 2 when ctest fails with no failed test, and 2 for an argument it
+# does not know, before it installs or builds anything. Stand-ins answer
+# for dpkg-query (every package installed), cmake (which only lists the
+# presets for real) and ctest (as STANDIN_CTEST says), in a copy.
+case_matrix_statuses() {
+  local copy=$work/matrix bin=$work/matrix-bin outcome
+  copy_of_sources "$copy"
+  mkdir -p "$bin"
+  printf '%s\n' '#!/bin/sh' "printf 'install ok installed'" >"$bin/dpkg-query"
+  printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
+    '[ "$1" != --preset ] || mkdir -p "build/$2"' >"$bin/cmake"
+  printf '%s\n' '#!/bin/sh' 'case $STANDIN_CTEST in' \
+    "  pass) echo '1/1 Test #1: A.passes ....   Passed    0.01 sec'" \
+    "    echo '100% tests passed, 0 tests failed out of 1' ;;" \
+    "  fail) echo '1/1 Test #1: A.fails ....***Failed    0.01 sec'" \
+    "    echo '0% tests passed, 1 tests failed out of 1'; exit 8 ;;" \
+    '  crash) kill -ABRT $$ ;;' 'esac' >"$bin/ctest"
+  chmod +x "$bin/dpkg-query" "$bin/cmake" "$bin/ctest"
+  for outcome in fail:1 crash:2 pass:0; do
+    run env PATH="$bin:$PATH" STANDIN_CTEST="${outcome%:*}" "$copy/tools/matrix" preset:dev
+    expect "status when the tests ${outcome%:*}" "$status" "${outcome#*:}"
+  done
+  expect "table row when they pass" "$(grep -c '^| preset dev  *| dynamic  *|  *1 |' <<<"$out")" 1
+  rm -rf "$copy/build"
+  run env PATH="$bin:$PATH" "$copy/tools/matrix" bogus
+  expect "status for an unknown argument" "$status" 2
+  expect "message for an unknown argument" "$err" "usage: tools/matrix [presets|compilers|preset:NAME]..."
+  expect "builds for an unknown argument" "$(ls "$copy/build" 2>/dev/null)" ""
+  rm -rf "$copy"
+}
+
+# No instruction count is not a count: a command callgrind cannot count
+# gives none and status 2, and an empty count meets no target.
+case_counts_need_a_count() {
+  run bash -c 'source bench/counts.sh && instructions /nonexistent'
+  expect "status without a count" "$status" 2
+  expect "count without one" "$out" ""
+  expect_match "message without a count" "$err" "*bench/counts.sh: no instruction count for /nonexistent*"
+  run bash -c 'source bench/counts.sh && instruction_targets_met "" 126096 109645'
+  expect "status for an empty count" "$status" 2
+  run bash -c 'source bench/counts.sh && instruction_targets_met 96776 126096 109645'
+  expect "status for counts within the targets" "$status" 0
+  run bash -c 'source bench/counts.sh && instruction_targets_met 126096 126096 109645'
+  expect "status for counts past the targets" "$status" 1
+}
+
 # Every package a gate names for a tool it needs, and those the mutants'
 # cross builds need, is among README's prerequisites.
 case_readme_lists_what_the_gates_need() {
