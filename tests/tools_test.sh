@@ -355,6 +355,32 @@ case_counts_need_a_count() {
   expect "status for counts past the targets" "$status" 1
 }
 
+# With nothing to check a gate has not checked: tools/ alone, in a
+# directory with no C++ file.
+case_check_nothing_to_check() {
+  mkdir -p "$work/empty"
+  cp -r tools "$work/empty"
+  run "$work/empty/tools/check" format
+  expect status "$status" 2
+  expect message "$err" "format: no C++ files found to check"
+  rm -rf "$work/empty"
+}
+
+# A build that cannot be configured (a library missing, say) leaves the
+# gates that need it unchecked: a stand-in cmake that fails to configure.
+case_check_cannot_configure() {
+  local bin=$work/failing-cmake gate
+  mkdir -p "$bin"
+  printf '%s\n' '#!/bin/sh' 'echo "Could NOT find GTest" >&2' 'exit 1' >"$bin/cmake"
+  chmod +x "$bin/cmake"
+  for gate in memcheck:dev tidy:dev-clang cppcheck:dev; do
+    run env PATH="$bin:$PATH" tools/check "${gate%:*}"
+    expect "status of ${gate%:*}" "$status" 2
+    expect "message of ${gate%:*}" "$(tail -n 1 <<<"$err")" \
+      "${gate%:*}: cannot configure the ${gate#*:} build, so nothing was checked"
+  done
+}
+
 # Every package a gate names for a tool it needs, and those the mutants'
 # cross builds need, is among README's prerequisites.
 case_readme_lists_what_the_gates_need() {
@@ -393,7 +419,8 @@ case_personal_preset() {
   rm -rf "$work/personal"
 }
 
-# clang-tidy that crashes fails the tidy gate, and is no pass.
+# clang-tidy that crashes has not checked: the tidy gate neither passes nor
+# reports a finding.
 case_check_tidy_crash() {
   copy_of_sources "$work/tidy"
   mkdir -p "$work/crashing"
@@ -402,7 +429,8 @@ case_check_tidy_crash() {
   chmod +x "$work/crashing/clang-tidy"
   sed -i "s|exec clang-tidy|exec $(command -v clang-tidy)|" "$work/crashing/clang-tidy"
   run env PATH="$work/crashing:$PATH" "$work/tidy/tools/check" tidy
-  expect_match status "$status" "1[0-9][0-9]"
+  expect status "$status" 2
+  expect message "$(tail -n 1 <<<"$err")" "tidy: clang-tidy ended with status 134, so it did not check"
   rm -rf "$work/tidy"
 }
 

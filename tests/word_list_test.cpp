@@ -697,21 +697,18 @@ std::vector<Case> localeCases() {
     if (!kLocalesReadable) {
         return {};
     }
-    const std::string noSpace = writeError("No space left on device");
-    std::vector<Case> cases = {
-        failure("faults_build_taking_the_locale_speaks_french",
-                Setup()
-                    .writing(Output::Full)
-                    .faulty({"LOCALE_FROM_ENVIRONMENT=1", "LC_ALL=C.UTF-8", "LANGUAGE=fr"}),
-                {}, writeError("Aucun espace disponible sur le p\xc3\xa9riph\xc3\xa9rique"))};
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        cases.push_back(failure(std::string("french_through_") + variable,
-                                Setup()
-                                    .writing(Output::Full)
-                                    .withEnv({std::string(variable) + "=C.UTF-8", "LANGUAGE=fr"}),
-                                {}, noSpace));
-    }
-    return cases;
+    const auto frenchThrough = [](const std::string& variable) {
+        return failure(
+            "french_through_" + variable,
+            Setup().writing(Output::Full).withEnv({variable + "=C.UTF-8", "LANGUAGE=fr"}), {},
+            writeError("No space left on device"));
+    };
+    return {failure("faults_build_taking_the_locale_speaks_french",
+                    Setup()
+                        .writing(Output::Full)
+                        .faulty({"LOCALE_FROM_ENVIRONMENT=1", "LC_ALL=C.UTF-8", "LANGUAGE=fr"}),
+                    {}, writeError("Aucun espace disponible sur le p\xc3\xa9riph\xc3\xa9rique")),
+            frenchThrough("LC_ALL"), frenchThrough("LC_MESSAGES"), frenchThrough("LANG")};
 }
 
 INSTANTIATE_TEST_SUITE_P(Locale, Run, testing::ValuesIn(localeCases()), caseName);
