@@ -44,7 +44,8 @@ run() {
 
 # Stand-ins for dpkg-query, apt-cache and apt-get. The packages installed
 # are those in STANDIN_INSTALLED, those apt's lists have in
-# STANDIN_CANDIDATES; apt-get only logs its arguments to STANDIN_LOG. Like
+# STANDIN_CANDIDATES; apt-get only logs its arguments to STANDIN_LOG, and
+# fails with apt's status 100 when its first is STANDIN_APT_FAILS. Like
 # the real apt-cache, the stand-in writes its answer line by line, and goes
 # on long past the line a reader looks for, so that a reader that stops
 # early leaves it to die of SIGPIPE.
@@ -76,6 +77,7 @@ EOF
 cat >"$standins/apt-get" <<'EOF'
 #!/usr/bin/env bash
 echo "apt-get $*" >>"$STANDIN_LOG"
+[[ $1 != "${STANDIN_APT_FAILS-}" ]] || exit 100
 EOF
 chmod +x "$standins"/*
 
@@ -105,6 +107,13 @@ case_install_missing_with_candidate() {
   install_missing "cmake" "g++ ninja-build" cmake g++ ninja-build
   expect status "$status" 0
   expect "apt-get calls" "$log" $'apt-get update\napt-get install -y --no-install-recommends g++ ninja-build'
+}
+
+# apt-get failing stops it there, with apt's status.
+case_install_missing_update_fails() {
+  STANDIN_APT_FAILS=update install_missing "cmake" "g++" cmake g++
+  expect status "$status" 100
+  expect "apt-get calls" "$log" "apt-get update"
 }
 
 case_install_missing_without_candidate() {
@@ -379,6 +388,44 @@ case_check_cannot_configure() {
     expect "message of ${gate%:*}" "$(tail -n 1 <<<"$err")" \
       "${gate%:*}: cannot configure the ${gate#*:} build, so nothing was checked"
   done
+}
+
+# tests/run_gtest.sh, ctest's command for each GoogleTest case: it passes
+# only on status 0 with GoogleTest's summary of one passed test, fails a
+# skipped test with GoogleTest's marker blunted, keeps any other status,
+# and lets a listing of the tests pass on its status alone.
+case_run_gtest_verdicts() {
+  local programs=$work/programs outcome
+  mkdir -p "$programs"
+  printf '%s\n' '#!/bin/sh' 'echo "[  PASSED  ] 1 test."' >"$programs/passes"
+  printf '%s\n' '#!/bin/sh' 'echo "[ RUN      ] A.b"' >"$programs/ends-early"
+  printf '%s\n' '#!/bin/sh' 'echo "[  SKIPPED ] 1 test, listed below:"' 'echo "[  PASSED  ] 0 tests."' \
+    >"$programs/skipped"
+  printf '%s\n' '#!/bin/sh' 'echo "[  FAILED  ] 1 test"' 'exit 3' >"$programs/fails"
+  printf '%s\n' '#!/bin/sh' '[ "$1" = --gtest_list_tests ] && echo "A." && exit 0' 'exit 4' \
+    >"$programs/lists"
+  printf '%s\n' '#!/bin/sh' 'exec "$@"' >"$programs/emulator"
+  chmod +x "$programs"/*
+  for outcome in passes:0 ends-early:1 skipped:1 fails:3; do
+    run tests/run_gtest.sh "$programs/${outcome%:*}"
+    expect "status when the test ${outcome%:*}" "$status" "${outcome#*:}"
+    run tests/run_gtest.sh "$programs/emulator" "$programs/${outcome%:*}"
+    expect "status through an emulator when the test ${outcome%:*}" "$status" "${outcome#*:}"
+  done
+  run tests/run_gtest.sh "$programs/skipped"
+  expect "skipped test's output" "$out" $'[ SKIPPED ] 1 test, listed below:\n[  PASSED  ] 0 tests.'
+  expect "skipped test's message" "$err" "run_gtest.sh: the test was skipped, and none here may be"
+  run tests/run_gtest.sh "$programs/ends-early"
+  expect_match "message when the test ends early" "$err" "*summary*is missing*"
+  run tests/run_gtest.sh "$programs/lists" --gtest_list_tests
+  expect "status of a listing" "$status" 0
+  expect "output of a listing" "$out" "A."
+  run tests/run_gtest.sh "$programs/lists"
+  expect "status of a failed listing" "$status" 4
+  printf '%s\n' '#!/bin/sh' 'exit 1' >"$programs/mktemp"
+  chmod +x "$programs/mktemp"
+  run env PATH="$programs:$PATH" tests/run_gtest.sh "$programs/passes"
+  expect "status without a temporary file" "$status" 2
 }
 
 # Every package a gate names for a tool it needs, and those the mutants'
