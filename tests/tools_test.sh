@@ -445,12 +445,16 @@ case_readme_lists_what_the_gates_need() {
   done
 }
 
-# A build without the test suite says how to get it when ctest runs there.
+# A build without the test suite says how to get it when ctest runs there,
+# with its output shown or not.
 case_ctest_without_the_suite() {
   cmake -S . -B "$work/plain" -G Ninja >/dev/null
   run ctest --test-dir "$work/plain" --output-on-failure
-  expect_match status "$status" "[1-9]*"
+  expect status "$status" 8
   expect_match message "$out" "*configure it with -D WORD_LIST_DEVELOPER=ON*"
+  run ctest --test-dir "$work/plain"
+  expect "status without the output" "$status" 8
+  expect_match "message without the output" "$out" "*no-test-suite:configure-with:-D_WORD_LIST_DEVELOPER=ON*Failed*"
   rm -rf "$work/plain"
 }
 
