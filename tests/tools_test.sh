@@ -298,6 +298,23 @@ case_mutants_statuses() {
   rm -rf "$copy"
 }
 
+# A listed equivalent fault that the generator no longer makes is a
+# finding, whichever mutants run; a generated fault listed is not run.
+case_mutants_stale_listing() {
+  local copy=$work/stale name
+  copy_of_sources "$copy"
+  name=$(tools/generate-mutants | awk -F'\t' '$2 == "tools/install-missing" && !n++ { print $1 }')
+  run "$copy/tools/mutants" --jobs 1 "$name"
+  expect "status with the list as it is" "$status" 0
+  printf '%s\t%s\t%s\n' tools/install-missing 'delete: no such line => (deleted)' 'a reason' \
+    >>"$copy/tests/mutants-equivalent.tsv"
+  run "$copy/tools/mutants" --jobs 1 "$name"
+  expect "status with a stale listing" "$status" 1
+  expect "stale line" "$(grep '^STALE' <<<"$out")" \
+    "STALE        tools/install-missing: delete: no such line => (deleted) is listed as equivalent, but no fault is generated so"
+  rm -rf "$copy"
+}
+
 # The harness's own verdict: a failed assertion fails the run with status
 # 1 and names it; a run whose assertions hold passes. Checked without the
 # helpers under test.
