@@ -457,8 +457,9 @@ case_run_gtest_verdicts() {
   expect "status without a temporary file" "$status" 2
 }
 
-# Every package a gate names for a tool it needs, and those the mutants'
-# cross builds need, is among README's prerequisites.
+# Every package a gate names for a tool it needs, those the mutants' cross
+# builds need and the compiler of HACKING's personal preset are among
+# README's prerequisites.
 case_readme_lists_what_the_gates_need() {
   local listed needed package arch triple
   listed=$(awk '/^## Prerequisites/ { on = 1; next } on && /^## / { exit } on' README.md |
@@ -469,6 +470,9 @@ case_readme_lists_what_the_gates_need() {
     triple=$(source tools/common.sh && toolchain_setting triple "cmake/toolchains/$arch.cmake")
     needed+=$'\n'"g++-$triple"$'\n'qemu-user
   done
+  # The compiler of HACKING's personal preset, which case_personal_preset builds with.
+  needed+=$'\n'$(awk '/^## Personal presets/ { on = 1 } on' HACKING.md |
+    sed -n 's/.*"CMAKE_CXX_COMPILER": "\([^"]*\)".*/\1/p')
   for package in $(sort -u <<<"$needed"); do
     expect "README lists $package" "$(grep -cx -- "$package" <<<"$listed")" 1
   done
