@@ -514,7 +514,8 @@ case_check_tidy_crash() {
   sed -i "s|exec clang-tidy|exec $(command -v clang-tidy)|" "$work/crashing/clang-tidy"
   run env PATH="$work/crashing:$PATH" "$work/tidy/tools/check" tidy
   expect status "$status" 2
-  expect message "$(tail -n 1 <<<"$err")" "tidy: clang-tidy ended with status 134, so it did not check"
+  expect message "$(tail -n 1 <<<"$err")" \
+    "tidy: clang-tidy crashed or could not run (xargs' status 125), so it did not check"
   rm -rf "$work/tidy"
 }
 
