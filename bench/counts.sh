@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by bench/startup.sh, bench/cross.sh and tools/matrix: the
 # environment commands are measured in, how instructions are counted, and
 # the targets for them.
@@ -33,7 +34,9 @@ instructions() {
 # target_syscalls system calls. They hold what the build reaches, so that
 # losing any one of its start-up measures (static-pie, dropped sections,
 # packed relocations, the stream's own buffer) misses them.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 echo_target=0.80 true_target=0.90 target_writes=3 target_syscalls=19
+# shellcheck disable=SC2034 # read by the scripts that source this file
 instruction_target="instructions <= $echo_target x echo and <= $true_target x true"
 #   instruction_targets_met RELEASE ECHO TRUE: status 2 unless all three
 #   are counts.
@@ -79,14 +82,18 @@ build_yardsticks() {
 # qemu_instructions. Each holds what the build reaches there, with about 5%
 # of room, so that losing a start-up measure misses it; on ppc64el 1%, as
 # without -z nodynamic-undefined-weak it takes 2% more.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 declare -A cross_targets=([aarch64]=1.12 [ppc64el]=2.37 [s390x]=2.08 [riscv64]=2.85 [mips64el]=2.20)
 # How each links: static-pie where Debian 12's C library has its start-up
 # (rcrt1.o), elsewhere a PIE with the C++ runtime inside it.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 declare -A cross_linked=([aarch64]=static-pie [ppc64el]="static C++" [s390x]="static C++"
   [riscv64]="static C++" [mips64el]="static C++")
 
 # A line of the table of each architecture's start-up: arch, how it linked,
 # release, echo, x echo, true, x true, target.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 start_row="| %-8s | %-10s | %9s | %9s | %6s | %9s | %6s | %6s |\n"
 # ratio A B: A / B to two places, or - when A is -.
+# shellcheck disable=SC2015 # echo does not fail, so this is if-then-else
 ratio() { [[ $1 == - ]] && echo - || awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

@@ -16,7 +16,7 @@ source bench/counts.sh
 source tools/common.sh
 
 usage="usage: bench/cross.sh ARCH [BUILD_DIR], ARCH one of: $(cd cmake/toolchains &&
-  ls -- *.cmake | sed -n 's/\.cmake$//p' | grep -vx cross-linux | tr '\n' ' ')"
+  printf '%s\n' *.cmake | sed -n 's/\.cmake$//p' | grep -vx cross-linux | tr '\n' ' ')"
 (($# == 1 || $# == 2)) || { echo "$usage" >&2; exit 2; }
 arch=$1
 dir=${2:-build/cross-$arch}
@@ -56,6 +56,7 @@ release=$(qemu_instructions "$qemu" "/usr/$triple" "$program")
 echo=$(qemu_instructions "$qemu" "/usr/$triple" "$dir/yardsticks/echo")
 true=$(qemu_instructions "$qemu" "/usr/$triple" "$dir/yardsticks/true")
 target=${cross_targets[$arch]}
+# shellcheck disable=SC2059 # the table's row, widths and all, is the format
 printf "$start_row" "$arch" "$linked" "$release" \
   "$echo" "$(ratio "$release" "$echo")" "$true" "$(ratio "$release" "$true")" "$target"
 awk -v r="$release" -v e="$echo" -v t="$target" 'BEGIN { exit !(r <= t * e) }' ||

@@ -10,6 +10,7 @@ work=$(mktemp -d)
 # Any other way out than the verdict below or a usage error is a step of the
 # harness that failed (a case's own set-up, under set -e): status 2, never 1.
 current=setup verdict=
+# shellcheck disable=SC2154 # assigned in the same trap, which shellcheck does not follow
 trap 'code=$?
   rm -rf "$work"
   if [[ -z $verdict ]] && ((code != 0)); then
@@ -164,6 +165,9 @@ case_check_missing_tool() {
   run env PATH="$(path_without clang-format)" tools/check format
   expect status "$status" 2
   expect message "$err" "format: needs clang-format, from Debian's package clang-format"
+  run env PATH="$(path_without shellcheck)" tools/check shellcheck
+  expect "status without shellcheck" "$status" 2
+  expect "message without shellcheck" "$err" "shellcheck: needs shellcheck, from Debian's package shellcheck"
 }
 
 # CMake writes C++ files of its own into a build directory, whatever its
@@ -203,6 +207,7 @@ case_bench_counted_needs_no_timer() {
 case_bench_cross_usage() {
   local arguments
   for arguments in "" "sparc64" "s390x build/cross-s390x extra"; do
+    # shellcheck disable=SC2086 # each case's arguments, split into words on purpose
     run bench/cross.sh $arguments
     expect "status for [$arguments]" "$status" 2
     expect_match "message for [$arguments]" "$err" "usage: bench/cross.sh ARCH *s390x*"
@@ -238,6 +243,7 @@ case_mutants_verdicts() {
   # fault the named test sees, a typo in a gate's name, a pattern that
   # names no test, a mutant that does not build, a text not in its file,
   # a new failing test the pattern did not name, a benchmark that ends
+  # shellcheck disable=SC2016 # the table's texts, planted in files as they stand
   # with a status that is no finding.
   printf '%s\t%s\t%s\t%s\t%s\n' \
     unseen main.cpp '    fail(line.data());' '    fail(string(line.data()).c_str());' 'suite dev = stdout_pipe$' \
@@ -344,8 +350,10 @@ case_matrix_statuses() {
   copy_of_sources "$copy"
   mkdir -p "$bin"
   printf '%s\n' '#!/bin/sh' "printf 'install ok installed'" >"$bin/dpkg-query"
+  # shellcheck disable=SC2016 # a stand-in's own script
   printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
     '[ "$1" != --preset ] || mkdir -p "build/$2"' >"$bin/cmake"
+  # shellcheck disable=SC2016 # a stand-in's own script
   printf '%s\n' '#!/bin/sh' 'case $STANDIN_CTEST in' \
     "  pass) echo '1/1 Test #1: A.passes ....   Passed    0.01 sec'" \
     "    echo '100% tests passed, 0 tests failed out of 1' ;;" \
@@ -401,6 +409,14 @@ case_check_nothing_to_check() {
   run "$work/empty/tools/check" format
   expect status "$status" 2
   expect message "$err" "format: no C++ files found to check"
+  rm -rf "$work/empty/tools"
+  mkdir -p "$work/empty/tools"
+  cp tools/check "$work/empty/tools"
+  printf '%s\n' '# shellcheck shell=bash' 'need() { :; }' 'project_files() { :; }' \
+    >"$work/empty/tools/common.sh"
+  run "$work/empty/tools/check" shellcheck
+  expect "status with no shell script" "$status" 2
+  expect "message with no shell script" "$err" "shellcheck: no shell scripts found to check"
   rm -rf "$work/empty"
 }
 
@@ -431,6 +447,7 @@ case_run_gtest_verdicts() {
   printf '%s\n' '#!/bin/sh' 'echo "[  SKIPPED ] 1 test, listed below:"' 'echo "[  PASSED  ] 0 tests."' \
     >"$programs/skipped"
   printf '%s\n' '#!/bin/sh' 'echo "[  FAILED  ] 1 test"' 'exit 3' >"$programs/fails"
+  # shellcheck disable=SC2016 # a stand-in's own script
   printf '%s\n' '#!/bin/sh' '[ "$1" = --gtest_list_tests ] && echo "A." && exit 0' 'exit 4' \
     >"$programs/lists"
   printf '%s\n' '#!/bin/sh' 'exec "$@"' >"$programs/emulator"
@@ -462,10 +479,12 @@ case_run_gtest_verdicts() {
 # README's prerequisites.
 case_readme_lists_what_the_gates_need() {
   local listed needed package arch triple
+  # shellcheck disable=SC2016 # backquotes to match, not a command
   listed=$(awk '/^## Prerequisites/ { on = 1; next } on && /^## / { exit } on' README.md |
     grep -o '`[^`]*`' | tr -d '`' | sort -u)
   needed=$(grep -h 'need ' tools/check tools/mutants bench/startup.sh bench/cross.sh |
     grep -oE '[A-Za-z0-9_/.+$-]+:[a-z0-9][a-z0-9.+-]*' | grep -v -- '-$' | sed 's/.*://')
+  # shellcheck disable=SC2013 # architecture names are single words
   for arch in $(awk -F'\t' '$5 ~ /^cross / { sub(/^cross /, "", $5); print $5 }' tests/mutants.tsv); do
     triple=$(source tools/common.sh && toolchain_setting triple "cmake/toolchains/$arch.cmake")
     needed+=$'\n'"g++-$triple"$'\n'qemu-user
@@ -473,6 +492,7 @@ case_readme_lists_what_the_gates_need() {
   # The compiler of HACKING's personal preset, which case_personal_preset builds with.
   needed+=$'\n'$(awk '/^## Personal presets/ { on = 1 } on' HACKING.md |
     sed -n 's/.*"CMAKE_CXX_COMPILER": "\([^"]*\)".*/\1/p')
+  # shellcheck disable=SC2013 # package names are single words
   for package in $(sort -u <<<"$needed"); do
     expect "README lists $package" "$(grep -cx -- "$package" <<<"$listed")" 1
   done
@@ -503,15 +523,22 @@ case_personal_preset() {
   rm -rf "$work/personal"
 }
 
-# clang-tidy that crashes has not checked: the tidy gate neither passes nor
-# reports a finding.
+# clang-tidy or shellcheck that crashes has not checked: the gate neither
+# passes nor reports a finding.
 case_check_tidy_crash() {
   copy_of_sources "$work/tidy"
   mkdir -p "$work/crashing"
+  # shellcheck disable=SC2016 # a stand-in's own script
   printf '%s\n' '#!/bin/sh' '[ "$1" != --list-checks ] || exec clang-tidy "$@"' \
     'echo "Stack dump:" >&2' 'kill -ABRT $$' >"$work/crashing/clang-tidy"
   chmod +x "$work/crashing/clang-tidy"
   sed -i "s|exec clang-tidy|exec $(command -v clang-tidy)|" "$work/crashing/clang-tidy"
+  printf '%s\n' '#!/bin/sh' 'kill -SEGV $$' >"$work/crashing/shellcheck"
+  chmod +x "$work/crashing/shellcheck"
+  run env PATH="$work/crashing:$PATH" "$work/tidy/tools/check" shellcheck
+  expect "status of a crashing shellcheck" "$status" 2
+  expect "message of a crashing shellcheck" "$(tail -n 1 <<<"$err")" \
+    "shellcheck: ended with status 139, so it did not check"
   run env PATH="$work/crashing:$PATH" "$work/tidy/tools/check" tidy
   expect status "$status" 2
   expect message "$(tail -n 1 <<<"$err")" \

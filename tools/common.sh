@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the gates.
 
 # need WHO COMMAND:PACKAGE... fails, naming the Debian package, unless every
