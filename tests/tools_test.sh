@@ -125,8 +125,6 @@ case_install_missing_without_candidate() {
 }
 
 case_install_missing_not_root() {
-  ((EUID == 0)) ||
-    { verdict=usage; echo "tests/tools_test.sh: $current needs root, to run as another user" >&2; exit 2; }
   chmod -R a+rX "$work"
   as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   install_missing "cmake" "g++" cmake g++
@@ -318,6 +316,26 @@ case_mutants_stale_listing() {
   expect "status with a stale listing" "$status" 1
   expect "stale line" "$(grep '^STALE' <<<"$out")" \
     "STALE        tools/install-missing: delete: no such line => (deleted) is listed as equivalent, but no fault is generated so"
+  rm -rf "$copy"
+}
+
+# As a user, a case that needs root stops the run before any case runs,
+# and a gate that needs root says so before it builds anything.
+case_root_checked_first() {
+  local copy=$work/as-user
+  copy_of_sources "$copy"
+  chmod -R a+rX "$work"
+  local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
+  run "${user[@]}" "$copy/tests/tools_test.sh" matrix_counts_passed_tests install_missing_not_root
+  expect "status of the scripts' tests" "$status" 2
+  expect "message of the scripts' tests" "$err" \
+    "tests/tools_test.sh: install_missing_not_root needs root; run as root, or name other cases"
+  expect "cases run" "$out" ""
+  printf '%s\t%s\t%s\t%s\t%s\n' row README.md '# word-list' '# word list' fresh >"$work/fresh.tsv"
+  chmod a+r "$work/fresh.tsv"
+  run "${user[@]}" "$copy/tools/mutants" --table "$work/fresh.tsv" --jobs 1
+  expect "status of tools/mutants" "$status" 2
+  expect "message of tools/mutants" "$err" "tools/mutants: fresh needs root, for debootstrap"
   rm -rf "$copy"
 }
 
@@ -587,9 +605,17 @@ case_matrix_counts_passed_tests() {
 
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
+# These run tools/install-missing as root, or a script as another user.
+root_cases=" install_missing_with_candidate install_missing_without_candidate
+  install_missing_update_fails install_missing_not_root root_checked_first "
 for current in "${cases[@]}"; do
   declare -F "case_$current" >/dev/null ||
     { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
+  if ((EUID != 0)) && [[ $root_cases == *[[:space:]]${current}[[:space:]]* ]]; then
+    verdict=usage
+    echo "tests/tools_test.sh: $current needs root; run as root, or name other cases" >&2
+    exit 2
+  fi
 done
 for current in "${cases[@]}"; do
   "case_$current"
