@@ -181,6 +181,20 @@ case_check_format_skips_build_directories() {
   rm -rf "$work/format"
 }
 
+# In a checkout, a file deleted but not yet committed is no file of the
+# project's: the copy of the sources as they stand leaves it out.
+case_copy_sources_after_a_deletion() {
+  local checkout=$work/checkout
+  copy_of_sources "$checkout"
+  (cd "$checkout" && git init -q && git add -A &&
+    git -c user.name=t -c user.email=t@example.org commit -qm sources && rm README.md)
+  run bash -c "cd '$checkout' && source tools/common.sh && copy_sources '$work/copied'"
+  expect status "$status" 0
+  expect "README.md copied" "$(ls "$work/copied/README.md" 2>/dev/null)" ""
+  expect "main.cpp copied" "$(ls "$work/copied/main.cpp")" "$work/copied/main.cpp"
+  rm -rf "$checkout" "$work/copied"
+}
+
 case_check_elf_in_a_path_with_a_space() {
   copy_of_sources "$work/with space"
   run "$work/with space/tools/check" elf

@@ -30,15 +30,18 @@ passed_tests() {
 }
 
 # project_files prints the project's files, one to a line, relative to the
-# root: from git, those committed or not yet but none that git ignores;
-# outside a checkout (a copy, an exported tarball), every file. Either way,
-# none inside a CMake build directory (one with a CMakeCache.txt), wherever
-# it is and whatever its name: CMake writes C++ files of its own there.
+# root: from git, those committed or not yet but none that git ignores, nor
+# one deleted but not yet committed; outside a checkout (a copy, an
+# exported tarball), every file. Either way, none inside a CMake build
+# directory (one with a CMakeCache.txt), wherever it is and whatever its
+# name: CMake writes C++ files of its own there.
 project_files() {
   local builds
   builds=$(find . -name .git -prune -o -name CMakeCache.txt -printf '%h/\n' | sed 's|^\./||')
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files --cached --others --exclude-standard
+    git ls-files --cached --others --exclude-standard | while IFS= read -r file; do
+      [[ ! -e $file && ! -L $file ]] || printf '%s\n' "$file"
+    done
   else
     find . -name .git -prune -o -type f -printf '%P\n'
   fi | awk -v builds="$builds" '
