@@ -373,8 +373,9 @@ case_harness_verdicts() {
 }
 
 # tools/matrix's status from its test runs: 0 when they pass, 1 when a test
-# fails, 2 when ctest fails with no failed test, and 2 for an argument it
-# does not know, before it installs or builds anything. Stand-ins answer
+# fails, 2 when ctest fails with no failed test; 1 for an architecture with
+# no preset or targets; 2 for an argument it does not know, before it
+# installs or builds anything. Stand-ins answer
 # for dpkg-query (every package installed), cmake (which only lists the
 # presets for real) and ctest (as STANDIN_CTEST says), in a copy.
 case_matrix_statuses() {
@@ -398,6 +399,12 @@ case_matrix_statuses() {
     expect "status when the tests ${outcome%:*}" "$status" "${outcome#*:}"
   done
   expect "table row when they pass" "$(grep -c '^| preset dev  *| dynamic  *|  *1 |' <<<"$out")" 1
+  # An architecture without its preset and targets is a finding.
+  printf '%s\n' 'set(word_list_triple sparc64-linux-gnu)' >"$copy/cmake/toolchains/sparc64.cmake"
+  run env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+  expect "status with a toolchain of its own" "$status" 1
+  expect "message with a toolchain of its own" "$err" "tools/matrix: cmake/toolchains/sparc64.cmake has no workflow preset cross-sparc64, or no target in bench/counts.sh"
+  rm "$copy/cmake/toolchains/sparc64.cmake"
   rm -rf "$copy/build"
   run env PATH="$bin:$PATH" "$copy/tools/matrix" bogus
   expect "status for an unknown argument" "$status" 2
