@@ -353,6 +353,130 @@ case_root_checked_first() {
   rm -rf "$copy"
 }
 
+# hardening_problems' decisions, one claim broken at a time, on a build
+# directory of fixtures read by stand-ins for cmake, readelf, objdump and
+# nm, which answer as STANDIN_BAD says: each broken claim gives exactly its
+# own problem, and what does not apply (the interpreter of a fallback
+# build, snprintf with Clang, stack-clash protection on RISC-V) none.
+case_hardening_problems_decisions() {
+  local fix=$work/hardening bin=$work/hardening-bin row bad setting expected
+  mkdir -p "$fix/CMakeFiles/3.25.1" "$bin"
+  # shellcheck disable=SC2016 # the stand-ins' own scripts
+  {
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_BAD" != build ]' >"$bin/cmake"
+    printf '%s\n' '#!/bin/sh' 'case $1 in' \
+      '  -hW) [ "$STANDIN_BAD" = pie ] && echo "  Type: EXEC (Executable file)" ||' \
+      '         echo "  Type: DYN (Position-Independent Executable file)"' \
+      '       [ "$STANDIN_MACHINE" = riscv ] && echo "  Machine: RISC-V" || echo "  Machine: X86-64" ;;' \
+      '  -dW) [ "$STANDIN_BAD" = bind_now ] && echo " 0x1e (FLAGS) ORIGIN" ||' \
+      '         echo " 0x000000000000001e (FLAGS)              BIND_NOW" ;;' \
+      '  -lW) [ "$STANDIN_BAD" != interpreter ] || echo "  INTERP         0x000318 0x318 0x318 0x1c 0x1c R   0x1"' \
+      '       [ "$STANDIN_BAD" = relro ] || echo "  GNU_RELRO      0x2d5c 0x2d5c 0x2d5c 0x2a4 0x2a4 R   0x1"' \
+      '       [ "$STANDIN_BAD" = stack ] && m=RWE || m="RW "' \
+      '       echo "  GNU_STACK      0x000000 0x0 0x0 0x000000 0x000000 $m 0x10" ;;' 'esac' >"$bin/readelf"
+    printf '%s\n' '#!/bin/sh' 'case ${0##*/} in "$STANDIN_PREFIX"objdump) ;; *) exit 1 ;; esac' 'case "$*" in' \
+      '  *--disassemble=main\ *) [ "$STANDIN_BAD" = canary ] || echo "call __stack_chk_fail" ;;' \
+      '  *--disassemble=_Z11escapingIntv*) [ "$STANDIN_BAD" = strong ] || echo "call __stack_chk_fail" ;;' \
+      '  *--disassemble=_Z10printsList*) [ "$STANDIN_BAD" = fortify ] || echo "jmp __vprintf_chk" ;;' \
+      '  *_Z10largeFramev*without-clash*) printf "h\nh\nh\nsub \$0x10000,%%rsp\n" ;;' \
+      '  *_Z10largeFramev*) [ "$STANDIN_BAD" = clash ] && printf "h\nh\nh\nsub \$0x10000,%%rsp\n" ||' \
+      '      printf "h\nh\nh\norq \$0x0,(%%rsp)\n" ;;' \
+      '  -dr\ *) [ "$STANDIN_BAD" = snprintf ] || echo "call __snprintf_chk" ;;' 'esac' >"$bin/objdump"
+    printf '%s\n' '#!/bin/sh' 'case ${0##*/} in "$STANDIN_PREFIX"nm) ;; *) exit 1 ;; esac' \
+      'echo "0000000000000000 T _Z10printsListPKcP13__va_list_tag"' >"$bin/nm"
+  }
+  chmod +x "$bin"/*
+  ln -s objdump "$bin/s390x-linux-gnu-objdump"
+  ln -s nm "$bin/s390x-linux-gnu-nm"
+  # fixture SETTING: the build directory, as a static-pie GCC build unless
+  # SETTING says fallback, clang, cross, main_flags or no_commands.
+  fixture() {
+    local compiler=/usr/bin/c++ id=GNU main=-fstack-protector-strong
+    [[ $1 != clang ]] || id=Clang
+    # The cross compiler's own binutils are named after it, here the stand-ins.
+    [[ $1 != cross ]] || compiler=$bin/s390x-linux-gnu-g++
+    [[ $1 != main_flags ]] || main="-fstack-protector-strong -fno-stack-clash-protection"
+    printf '%s\n' "set(CMAKE_CXX_COMPILER \"$compiler\")" "set(CMAKE_CXX_COMPILER_ID \"$id\")" \
+      >"$fix/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"
+    [[ $1 == fallback ]] && : >"$fix/CMakeCache.txt" ||
+      echo 'WORD_LIST_STATIC_PIE_RUNS:INTERNAL=1' >"$fix/CMakeCache.txt"
+    local probe=CMakeFiles/word-list-hardening-probe.dir/cmake/hardening_probe.cpp.o
+    if [[ $1 == no_commands ]]; then
+      echo '[]' >"$fix/compile_commands.json"
+    else
+      printf '%s\n' '[' '{' \
+        "  \"command\": \"$compiler -O3 $main -fPIE -o CMakeFiles/word-list.dir/main.cpp.o -c /s/main.cpp\"," \
+        '},' '{' \
+        "  \"command\": \"$compiler -O3 -fstack-protector-strong -fPIC -o $probe -c /s/cmake/hardening_probe.cpp\"" \
+        '}' ']' >"$fix/compile_commands.json"
+    fi
+  }
+  local flags='-O3 -fstack-protector-strong -fno-stack-clash-protection -fPIC '
+  for row in \
+    ":" "build:cannot be built with its hardening probes" "pie:is not position-independent" \
+    "bind_now:is not BIND_NOW" "interpreter:has a program interpreter" "interpreter/fallback:" \
+    "relro:has no RELRO segment" "stack:has no non-executable stack" \
+    "canary:has a main that checks no stack canary (-fstack-protector-strong)" \
+    "snprintf:has a snprintf that is not fortified (-D_FORTIFY_SOURCE=2)" "snprintf/clang:" \
+    "strong:is compiled without the strong stack protector (-fstack-protector-strong)" \
+    "fortify:is compiled without _FORTIFY_SOURCE at level 2 (-D_FORTIFY_SOURCE=2)" \
+    "clash:is compiled without stack-clash protection (-fstack-clash-protection)" "clash/riscv:" \
+    "/cross:" "/main_flags:compiles main.cpp with \"$flags\", not as its hardening probe is: \"-O3 -fstack-protector-strong -fPIC \"" \
+    "/no_commands:has no compile command for main.cpp or its hardening probe in compile_commands.json"; do
+    bad=${row%%:*} expected=${row#*:} setting=
+    [[ $bad != */* ]] || { setting=${bad#*/} bad=${bad%/*}; }
+    fixture "$setting"
+    run env PATH="$bin:$PATH" STANDIN_BAD="$bad" STANDIN_PREFIX="$([[ $setting != cross ]] || echo s390x-linux-gnu-)" \
+      STANDIN_MACHINE="$setting" bash -c "source tools/common.sh && problems=() &&
+        hardening_problems '$fix' 2>/dev/null && printf '%s\n' \"\${problems[@]}\""
+    expect "problems for [${row%%:*}]" "$out" "$expected"
+  done
+}
+
+# relink_problems' and stamp_problems' decisions, with stand-ins for cmake
+# (which relinks as STANDIN_RELINK says), ninja (whose link command is
+# STANDIN_LINK's) and the linker (which lists what it reads).
+case_relink_and_stamp_decisions() {
+  local dir=$work/relink bin=$work/relink-bin lib=$work/relink-lib row mode expected
+  mkdir -p "$dir" "$bin" "$lib"
+  touch "$lib/a.a" "$lib/b.o" "$lib/c.a" "$dir/own.o"
+  # shellcheck disable=SC2016 # the stand-ins' own scripts
+  {
+    printf '%s\n' '#!/bin/sh' 'case $STANDIN_RELINK in' \
+      '  fails) exit 1 ;;' '  always) echo "[1/1] Linking CXX executable word-list" ;;' \
+      '  on_change) ! grep -q replaced "$2/runtime-files.stamp" || echo "[1/1] Linking CXX executable word-list" ;;' \
+      'esac' >"$bin/cmake"
+    printf '%s\n' '#!/bin/sh' 'echo "fake-cc -c main.cpp -o main.o"' \
+      '[ "$STANDIN_LINK" = none ] && echo "fake-cc main.o -o other" || echo "fake-cc main.o -o word-list -lx"' \
+      >"$bin/ninja"
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_LINK" != fails ] || exit 1' \
+      "printf '%s\n' '$lib/a.a' '$lib/b.o' '$dir/own.o' '-lx (libx.so)'" >"$bin/fake-cc"
+  }
+  chmod +x "$bin"/*
+  for row in "on_change:" "fails:relinks with nothing changed, or cannot be built: " \
+    "always:relinks with nothing changed, or cannot be built: [1/1] Linking CXX executable word-list" \
+    "never:does not relink after a runtime file changed: "; do
+    mode=${row%%:*} expected=${row#*:}
+    : >"$dir/runtime-files.stamp"
+    run env PATH="$bin:$PATH" STANDIN_RELINK="$mode" bash -c \
+      "source tools/common.sh && problems=() && relink_problems '$dir' && printf '%s\n' \"\${problems[@]}\""
+    expect "relink problems when the build [$mode]" "$out" "$expected"
+  done
+  local stamp
+  for row in "$lib/a.a $lib/b.o::" "$lib/a.a::has a relink stamp that watches but not $lib/b.o , which its link reads" \
+    "$lib/a.a $lib/b.o $lib/c.a::has a relink stamp that watches $lib/c.a but not , which its link reads" \
+    "$lib/a.a $lib/b.o:none:has no link command for word-list" \
+    "$lib/a.a $lib/b.o:fails:cannot be linked once more with --trace" "::has no relink stamp $dir/runtime-files.stamp"; do
+    stamp=${row%%:*} mode=${row#*:} mode=${mode%%:*} expected=${row#*:*:}
+    rm -f "$dir/runtime-files.stamp"
+    # shellcheck disable=SC2086 # the files watched, split into words on purpose
+    [[ -z $stamp ]] || printf '%s 1 1\n' $stamp >"$dir/runtime-files.stamp"
+    run env PATH="$bin:$PATH" STANDIN_LINK="$mode" bash -c \
+      "source tools/common.sh && problems=() && stamp_problems '$dir' 2>/dev/null && printf '%s\n' \"\${problems[@]}\""
+    expect "stamp problems for [$stamp] with the link [$mode]" "$out" "$expected"
+  done
+}
+
 # The harness's own verdict: a failed assertion fails the run with status
 # 1 and names it; a run whose assertions hold passes. Checked without the
 # helpers under test.
