@@ -182,16 +182,22 @@ case_check_format_skips_build_directories() {
 }
 
 # In a checkout, a file deleted but not yet committed is no file of the
-# project's: the copy of the sources as they stand leaves it out.
+# project's, nor one git ignores: the copy of the sources as they stand
+# leaves both out. A checkout of its own, so that the harness's own copy
+# does not hang on what it tests.
 case_copy_sources_after_a_deletion() {
   local checkout=$work/checkout
-  copy_of_sources "$checkout"
+  mkdir -p "$checkout/src"
+  echo 'build/' >"$checkout/.gitignore"
+  echo 'int main() {}' >"$checkout/src/main.cpp"
+  echo '# notes' >"$checkout/README.md"
   (cd "$checkout" && git init -q && git add -A &&
-    git -c user.name=t -c user.email=t@example.org commit -qm sources && rm README.md)
-  run bash -c "cd '$checkout' && source tools/common.sh && copy_sources '$work/copied'"
+    git -c user.name=t -c user.email=t@example.org commit -qm sources && rm README.md &&
+    mkdir build && touch build/ignored untracked.txt)
+  run bash -c "cd '$checkout' && source '$PWD/tools/common.sh' && copy_sources '$work/copied'"
   expect status "$status" 0
-  expect "README.md copied" "$(ls "$work/copied/README.md" 2>/dev/null)" ""
-  expect "main.cpp copied" "$(ls "$work/copied/main.cpp")" "$work/copied/main.cpp"
+  expect "files copied" "$(cd "$work/copied" && find . -type f | sort)" \
+    $'./.gitignore\n./src/main.cpp\n./untracked.txt'
   rm -rf "$checkout" "$work/copied"
 }
 
@@ -353,6 +359,16 @@ case_root_checked_first() {
   rm -rf "$copy"
 }
 
+# flags_of keeps a command's flags: not the compiler, its input and output
+# files, the dependency flags or the generator's "&&" and ":".
+case_flags_of_commands() {
+  run bash -c 'source tools/common.sh &&
+    flags_of ": && /usr/bin/c++ -O2 -MD -MT a.o -MF a.o.d -o a.o -c /s/a.cpp -D\"X=1 2\" && :"'
+  expect "compile flags" "$out" $'-O2\n-DX=1 2'
+  run bash -c 'source tools/common.sh && flags_of "/usr/bin/c++ -O2 -pie main.o lib.o -o word-list -lm"'
+  expect "link flags" "$out" $'-O2\n-pie\n-lm'
+}
+
 # hardening_problems' decisions, one claim broken at a time, on a build
 # directory of fixtures read by stand-ins for cmake, readelf, objdump and
 # nm, which answer as STANDIN_BAD says: each broken claim gives exactly its
@@ -389,18 +405,20 @@ case_hardening_problems_decisions() {
   ln -s objdump "$bin/s390x-linux-gnu-objdump"
   ln -s nm "$bin/s390x-linux-gnu-nm"
   # fixture SETTING: the build directory, as a static-pie GCC build unless
-  # SETTING says fallback, clang, cross, main_flags or no_commands.
+  # SETTING says fallback, clang, cross, main_flags, no_commands or
+  # no_probe_command.
   fixture() {
     local compiler=/usr/bin/c++ id=GNU main=-fstack-protector-strong
+    local probe=CMakeFiles/word-list-hardening-probe.dir/cmake/hardening_probe.cpp.o
     [[ $1 != clang ]] || id=Clang
     # The cross compiler's own binutils are named after it, here the stand-ins.
     [[ $1 != cross ]] || compiler=$bin/s390x-linux-gnu-g++
     [[ $1 != main_flags ]] || main="-fstack-protector-strong -fno-stack-clash-protection"
+    [[ $1 != no_probe_command ]] || probe=elsewhere.o
     printf '%s\n' "set(CMAKE_CXX_COMPILER \"$compiler\")" "set(CMAKE_CXX_COMPILER_ID \"$id\")" \
       >"$fix/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"
     [[ $1 == fallback ]] && : >"$fix/CMakeCache.txt" ||
       echo 'WORD_LIST_STATIC_PIE_RUNS:INTERNAL=1' >"$fix/CMakeCache.txt"
-    local probe=CMakeFiles/word-list-hardening-probe.dir/cmake/hardening_probe.cpp.o
     if [[ $1 == no_commands ]]; then
       echo '[]' >"$fix/compile_commands.json"
     else
@@ -422,7 +440,8 @@ case_hardening_problems_decisions() {
     "fortify:is compiled without _FORTIFY_SOURCE at level 2 (-D_FORTIFY_SOURCE=2)" \
     "clash:is compiled without stack-clash protection (-fstack-clash-protection)" "clash/riscv:" \
     "/cross:" "/main_flags:compiles main.cpp with \"$flags\", not as its hardening probe is: \"-O3 -fstack-protector-strong -fPIC \"" \
-    "/no_commands:has no compile command for main.cpp or its hardening probe in compile_commands.json"; do
+    "/no_commands:has no compile command for main.cpp or its hardening probe in compile_commands.json" \
+    "/no_probe_command:has no compile command for main.cpp or its hardening probe in compile_commands.json"; do
     bad=${row%%:*} expected=${row#*:} setting=
     [[ $bad != */* ]] || { setting=${bad#*/} bad=${bad%/*}; }
     fixture "$setting"
@@ -746,6 +765,7 @@ case_matrix_counts_passed_tests() {
   : >"$work/ctest.log"
   run bash -c "source tools/common.sh && passed_tests '$work/ctest.log'"
   expect "passed in an empty log" "$out" 0
+  expect "status for an empty log" "$status" 0
 }
 
 cases=("$@")
