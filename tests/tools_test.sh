@@ -496,6 +496,24 @@ case_relink_and_stamp_decisions() {
   done
 }
 
+# Logs it cannot make afresh (another user's, left by a run as root) are
+# status 2, before anything is built: a stand-in rm that cannot remove them.
+case_mutants_logs_not_removable() {
+  local copy=$work/logs bin=$work/rm-bin
+  copy_of_sources "$copy"
+  mkdir -p "$bin"
+  printf '%s\n' '#!/bin/sh' \
+    'case "$*" in *build/mutants*) echo "rm: Permission denied" >&2; exit 1 ;; esac' \
+    "exec $(command -v rm) \"\$@\"" >"$bin/rm"
+  chmod +x "$bin/rm"
+  printf '%s\t%s\t%s\t%s\t%s\n' seen tools/common.sh 'Passed +[0-9.]+ sec' 'Failed +[0-9.]+ sec' \
+    'script matrix_counts_passed_tests' >"$work/logs.tsv"
+  run env PATH="$bin:$PATH" "$copy/tools/mutants" --table "$work/logs.tsv" --jobs 1
+  expect status "$status" 2
+  expect message "$err" "tools/mutants: cannot make $copy/build/mutants afresh (left by another user?)"
+  rm -rf "$copy"
+}
+
 # The harness's own verdict: a failed assertion fails the run with status
 # 1 and names it; a run whose assertions hold passes. Checked without the
 # helpers under test.
@@ -516,16 +534,20 @@ case_harness_verdicts() {
 }
 
 # tools/matrix's status from its test runs: 0 when they pass, 1 when a test
-# fails, 2 when ctest fails with no failed test; 1 for an architecture with
-# no preset or targets; 2 for an argument it does not know, before it
-# installs or builds anything. Stand-ins answer
-# for dpkg-query (every package installed), cmake (which only lists the
-# presets for real) and ctest (as STANDIN_CTEST says), in a copy.
+# fails, 2 when ctest fails with no failed test; 2 when it cannot install
+# what it needs; 1 for an architecture with no preset or targets; 2 for an
+# argument it does not know, before it installs or builds anything.
+# Stand-ins answer for dpkg-query (every package installed, or none),
+# apt-get (which fails), cmake (which only lists the presets for real) and
+# ctest (as STANDIN_CTEST says), in a copy.
 case_matrix_statuses() {
   local copy=$work/matrix bin=$work/matrix-bin outcome
   copy_of_sources "$copy"
   mkdir -p "$bin"
-  printf '%s\n' '#!/bin/sh' "printf 'install ok installed'" >"$bin/dpkg-query"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' '[ -z "$STANDIN_NOTHING_INSTALLED" ] || exit 1' "printf 'install ok installed'" \
+    >"$bin/dpkg-query"
+  printf '%s\n' '#!/bin/sh' 'exit 100' >"$bin/apt-get"
   # shellcheck disable=SC2016 # a stand-in's own script
   printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
     '[ "$1" != --preset ] || mkdir -p "build/$2"' >"$bin/cmake"
@@ -536,12 +558,15 @@ case_matrix_statuses() {
     "  fail) echo '1/1 Test #1: A.fails ....***Failed    0.01 sec'" \
     "    echo '0% tests passed, 1 tests failed out of 1'; exit 8 ;;" \
     '  crash) kill -ABRT $$ ;;' 'esac' >"$bin/ctest"
-  chmod +x "$bin/dpkg-query" "$bin/cmake" "$bin/ctest"
+  chmod +x "$bin/dpkg-query" "$bin/apt-get" "$bin/cmake" "$bin/ctest"
   for outcome in fail:1 crash:2 pass:0; do
     run env PATH="$bin:$PATH" STANDIN_CTEST="${outcome%:*}" "$copy/tools/matrix" preset:dev
     expect "status when the tests ${outcome%:*}" "$status" "${outcome#*:}"
   done
   expect "table row when they pass" "$(grep -c '^| preset dev  *| dynamic  *|  *1 |' <<<"$out")" 1
+  # Packages it cannot install leave it unchecked.
+  run env PATH="$bin:$PATH" STANDIN_NOTHING_INSTALLED=1 STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+  expect "status when it cannot install" "$status" 2
   # An architecture without its preset and targets is a finding.
   printf '%s\n' 'set(word_list_triple sparc64-linux-gnu)' >"$copy/cmake/toolchains/sparc64.cmake"
   run env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
