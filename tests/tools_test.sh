@@ -369,6 +369,14 @@ case_flags_of_commands() {
   expect "link flags" "$out" $'-O2\n-pie\n-lm'
 }
 
+# problems_of FUNCTION DIR [VARIABLE=VALUE...]: in out, a line each, what
+# FUNCTION of tools/common.sh adds to problems for DIR, with the stand-ins
+# of $bin ahead on PATH and the variables given.
+problems_of() {
+  run env PATH="$bin:$PATH" "${@:3}" bash -c \
+    "source tools/common.sh && problems=() && $1 '$2' 2>/dev/null && printf '%s\n' \"\${problems[@]}\""
+}
+
 # hardening_problems' decisions, one claim broken at a time, on a build
 # directory of fixtures read by stand-ins for cmake, readelf, objdump and
 # nm, which answer as STANDIN_BAD says: each broken claim gives exactly its
@@ -445,9 +453,8 @@ case_hardening_problems_decisions() {
     bad=${row%%:*} expected=${row#*:} setting=
     [[ $bad != */* ]] || { setting=${bad#*/} bad=${bad%/*}; }
     fixture "$setting"
-    run env PATH="$bin:$PATH" STANDIN_BAD="$bad" STANDIN_PREFIX="$([[ $setting != cross ]] || echo s390x-linux-gnu-)" \
-      STANDIN_MACHINE="$setting" bash -c "source tools/common.sh && problems=() &&
-        hardening_problems '$fix' 2>/dev/null && printf '%s\n' \"\${problems[@]}\""
+    problems_of hardening_problems "$fix" STANDIN_BAD="$bad" STANDIN_MACHINE="$setting" \
+      STANDIN_PREFIX="$([[ $setting != cross ]] || echo s390x-linux-gnu-)"
     expect "problems for [${row%%:*}]" "$out" "$expected"
   done
 }
@@ -477,8 +484,7 @@ case_relink_and_stamp_decisions() {
     "never:does not relink after a runtime file changed: "; do
     mode=${row%%:*} expected=${row#*:}
     : >"$dir/runtime-files.stamp"
-    run env PATH="$bin:$PATH" STANDIN_RELINK="$mode" bash -c \
-      "source tools/common.sh && problems=() && relink_problems '$dir' && printf '%s\n' \"\${problems[@]}\""
+    problems_of relink_problems "$dir" STANDIN_RELINK="$mode"
     expect "relink problems when the build [$mode]" "$out" "$expected"
   done
   local stamp
@@ -490,8 +496,7 @@ case_relink_and_stamp_decisions() {
     rm -f "$dir/runtime-files.stamp"
     # shellcheck disable=SC2086 # the files watched, split into words on purpose
     [[ -z $stamp ]] || printf '%s 1 1\n' $stamp >"$dir/runtime-files.stamp"
-    run env PATH="$bin:$PATH" STANDIN_LINK="$mode" bash -c \
-      "source tools/common.sh && problems=() && stamp_problems '$dir' 2>/dev/null && printf '%s\n' \"\${problems[@]}\""
+    problems_of stamp_problems "$dir" STANDIN_LINK="$mode"
     expect "stamp problems for [$stamp] with the link [$mode]" "$out" "$expected"
   done
 }

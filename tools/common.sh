@@ -101,9 +101,8 @@ pie_problems() {
 # not, so the probe that CMake compiles with the program's own flags
 # (cmake/hardening_probe.cpp) must show them: a canary for a lone int whose
 # address escapes (strong only), a fortified vprintf (level 2: __vprintf_chk
-# or __vfprintf_chk), and a large
-# frame compiled otherwise than in the same probe built with
-# -fno-stack-clash-protection. GCC 12 has no stack-clash protection for
+# or __vfprintf_chk), and a large frame compiled otherwise than in the same
+# probe built with -fno-stack-clash-protection. GCC 12 has no stack-clash protection for
 # RISC-V, so there that claim is not checked. What the probe shows holds for
 # main.cpp only when both are compiled alike, so main.cpp's own compile
 # command must have exactly the probe's flags, but for the flavour of
