@@ -557,7 +557,8 @@ case_matrix_statuses() {
   printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
     '[ "$1" != --preset ] || mkdir -p "build/$2"' >"$bin/cmake"
   # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' 'case $STANDIN_CTEST in' \
+  printf '%s\n' '#!/bin/sh' 'case "$*" in *dev-clang*) STANDIN_CTEST=${STANDIN_CLANG_CTEST:-$STANDIN_CTEST} ;; esac' \
+    'case $STANDIN_CTEST in' \
     "  pass) echo '1/1 Test #1: A.passes ....   Passed    0.01 sec'" \
     "    echo '100% tests passed, 0 tests failed out of 1' ;;" \
     "  fail) echo '1/1 Test #1: A.fails ....***Failed    0.01 sec'" \
@@ -569,6 +570,18 @@ case_matrix_statuses() {
     expect "status when the tests ${outcome%:*}" "$status" "${outcome#*:}"
   done
   expect "table row when they pass" "$(grep -c '^| preset dev  *| dynamic  *|  *1 |' <<<"$out")" 1
+  # Runs side by side: a finding in one is a finding, whatever another's.
+  for outcome in crash:pass:2 pass:crash:2 crash:fail:1 fail:crash:1; do
+    run env PATH="$bin:$PATH" STANDIN_CTEST="${outcome%%:*}" STANDIN_CLANG_CTEST="$(cut -d: -f2 <<<"$outcome")" \
+      "$copy/tools/matrix" preset:dev preset:dev-clang
+    expect "status when dev's tests ${outcome%%:*} and dev-clang's $(cut -d: -f2 <<<"$outcome")" \
+      "$status" "${outcome##*:}"
+    expect "runs shown" "$(grep -c '^== preset dev\(-clang\)\{0,1\}, status [0-9]* in [0-9]* s$' <<<"$out")" 2
+  done
+  expect "message when one has a finding and one could not check" \
+    "$(grep '^tools/matrix: [fc]' <<<"$err")" "tools/matrix: findings in: preset dev"
+  run env PATH="$bin:$PATH" STANDIN_CTEST=pass STANDIN_CLANG_CTEST=crash "$copy/tools/matrix" preset:dev preset:dev-clang
+  expect "message when one could not check" "${err##*$'\n'}" "tools/matrix: could not check: preset dev-clang (status 2)"
   # Packages it cannot install leave it unchecked.
   run env PATH="$bin:$PATH" STANDIN_NOTHING_INSTALLED=1 STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
   expect "status when it cannot install" "$status" 2
