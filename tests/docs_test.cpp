@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,12 +56,20 @@ TEST(Docs, ManualPageShowsTheOutputAndItsSize) {
     EXPECT_EQ(between(page, ".SH EXAMPLES\n", "$ word-list\n", "$ "), expected::text());
 }
 
-// Every status that the first group of the pattern status matches in text.
-std::set<int> statuses(const std::string& text, const std::regex& status) {
+// Every status written in text as before, its digits, then after.
+std::set<int> statuses(const std::string& text, const std::string& before,
+                       const std::string& after) {
     std::set<int> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), status);
-         it != std::sregex_iterator(); ++it) {
-        found.insert(std::stoi((*it)[1]));
+    for (std::size_t at = text.find(before); at != std::string::npos;
+         at = text.find(before, at + 1)) {
+        const std::size_t digits = at + before.size();
+        std::size_t end = digits;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0) {
+            ++end;
+        }
+        if (end > digits && text.compare(end, after.size(), after) == 0) {
+            found.insert(std::stoi(text.substr(digits, end - digits)));
+        }
     }
     return found;
 }
@@ -75,7 +83,7 @@ TEST(Docs, ReadmeGivesTheStatusesAndMessages) {
     // The last section: it ends where the file does.
     const std::string section =
         between(readSource("README.md") + "\n## ", "## Exit status", "\n", "\n## ");
-    EXPECT_EQ(statuses(section, std::regex("\n\\| ([0-9]+) \\|")), kStatuses) << section;
+    EXPECT_EQ(statuses(section, "\n| ", " |"), kStatuses) << section;
     EXPECT_NE(section.find("`" + expected::kWriteErrorPrefix + "` followed by"), std::string::npos)
         << section;
     EXPECT_NE(section.find("`" + kMemoryMessage + "`"), std::string::npos) << section;
@@ -84,7 +92,7 @@ TEST(Docs, ReadmeGivesTheStatusesAndMessages) {
 TEST(Docs, ManualPageGivesTheStatusesAndMessages) {
     const std::string section =
         between(readSource("doc/word-list.1.in"), ".SH EXIT STATUS\n", "", ".SH EXAMPLES\n");
-    EXPECT_EQ(statuses(section, std::regex("\\.TP\n\\.B ([0-9]+)\n")), kStatuses) << section;
+    EXPECT_EQ(statuses(section, ".TP\n.B ", "\n"), kStatuses) << section;
     EXPECT_NE(section.find(".TP\n.B \"" + expected::kWriteErrorPrefix + "\\fIreason\\fP\"\n"),
               std::string::npos)
         << section;
