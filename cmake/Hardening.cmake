@@ -97,15 +97,16 @@ if(WORD_LIST_STATIC_PIE)
 
   # The program carries the runtimes it links statically inside it, so it
   # must be relinked when an update replaces one of their files. Which those
-  # are, the linker says: a trial link of the program's own source with the
-  # same options lists every file it reads. The archives and objects among
-  # them, but the program's own, are what the stamp watches.
-  try_compile(word_list_trace_linked ${PROJECT_BINARY_DIR}/runtime-trace
-    SOURCES ${PROJECT_SOURCE_DIR}/main.cpp
-    COMPILE_DEFINITIONS -fPIE
+  # are, the linker says: a trial link with the same options lists every
+  # file it reads. Which files those are follows from the options alone, so
+  # an empty program serves, and each configure compiles no main.cpp. The
+  # archives and objects among them, but the trial's own, are what the stamp
+  # watches.
+  try_compile(word_list_trace_linked
+    SOURCE_FROM_CONTENT trace.cpp "int main() { return 0; }"
+    NO_CACHE
     LINK_OPTIONS ${word_list_link_options} -Wl,--trace
     LINK_LIBRARIES ${word_list_link_libraries}
-    CXX_STANDARD 17
     OUTPUT_VARIABLE trace)
   if(NOT word_list_trace_linked)
     message(FATAL_ERROR "word-list: the trial link that lists the runtime files failed:\n${trace}")
