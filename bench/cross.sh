@@ -24,7 +24,8 @@ toolchain=cmake/toolchains/$arch.cmake
 triple=$(toolchain_setting triple "$toolchain")
 qemu=$(toolchain_setting qemu "$toolchain")
 [[ -n $triple && -n $qemu ]] || { echo "$usage" >&2; exit 2; }
-need bench/cross.sh readelf:binutils "$qemu:qemu-user" "$triple-gcc:gcc-$triple" || exit 2
+need bench/cross.sh readelf:binutils "$qemu:qemu-user" "$triple-g++:g++-$triple" "$triple-gcc:gcc-$triple" ||
+  exit 2
 program=$dir/word-list
 if [[ ! -f $program ]]; then
   echo "bench/cross.sh: no $program; build it first:" \

@@ -238,6 +238,16 @@ case_bench_cross_not_built() {
   expect message "$err" "bench/cross.sh: no $work/nothing-here/word-list; build it first: cmake --preset release -B $work/nothing-here --toolchain cmake/toolchains/s390x.cmake && cmake --build $work/nothing-here"
 }
 
+# Without the cross compilers, bench/cross.sh names both packages in one go,
+# before it looks for a build.
+case_bench_cross_names_every_missing_package() {
+  run env PATH="$(path_without riscv64-linux-gnu-g++ riscv64-linux-gnu-gcc)" bench/cross.sh riscv64 \
+    "$work/nothing-here"
+  expect status "$status" 2
+  expect message "$err" "bench/cross.sh: needs riscv64-linux-gnu-g++, from Debian's package g++-riscv64-linux-gnu
+bench/cross.sh: needs riscv64-linux-gnu-gcc, from Debian's package gcc-riscv64-linux-gnu"
+}
+
 # A toolchain whose emulator or compiler is missing says which package has it.
 case_cross_toolchain_names_missing_packages() {
   local missing

@@ -1,17 +1,18 @@
 # shellcheck shell=bash
 # Sourced by the gates.
 
-# need WHO COMMAND:PACKAGE... fails, naming the Debian package, unless every
-# command given is on PATH.
+# need WHO COMMAND:PACKAGE... fails unless every command given is on PATH,
+# naming the Debian package of each one missing, all in one go.
 need() {
-  local who=$1 tool
+  local who=$1 tool missing=0
   shift
   for tool; do
     if ! command -v "${tool%%:*}" >/dev/null; then
       echo "$who: needs ${tool%%:*}, from Debian's package ${tool##*:}" >&2
-      return 1
+      missing=1
     fi
   done
+  return "$missing"
 }
 
 # toolchain_setting NAME FILE... prints, a line for each, what the toolchain

@@ -6,8 +6,9 @@
 # library as the root for the dynamic loader: CMake's try_run, ctest and the
 # test suite all start them through CMAKE_CROSSCOMPILING_EMULATOR.
 set(CMAKE_SYSTEM_NAME Linux)
-# Each named with the Debian package that has it; a toolchain file's error
-# must stop the configuration at once, before CMake looks for anything else.
+# Each named with the Debian package that has it. The configuration stops at
+# the first error, and CMake 3.25 then adds two of its own that come from
+# stopping there (no build program, no compiler set): the first one counts.
 find_program(word_list_cxx_path ${word_list_triple}-g++)
 if(NOT word_list_cxx_path)
   message(FATAL_ERROR "No ${word_list_triple}-g++: install Debian's package g++-${word_list_triple}")
