@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -53,7 +55,6 @@ TEST(Docs, ManualPageShowsTheOutputAndItsSize) {
     EXPECT_EQ(between(page, ".SH OUTPUT\n", ".EX\n", ".EE\n"), expected::text());
     EXPECT_EQ(between(page, ".SH OUTPUT\n", "", " on standard output"),
               ".SH OUTPUT\nExactly three lines, " + kBytes + ",");
-    EXPECT_EQ(between(page, ".SH EXAMPLES\n", "$ word-list\n", "$ "), expected::text());
 }
 
 // Every status written in text as before, its digits, then after.
@@ -74,7 +75,23 @@ std::set<int> statuses(const std::string& text, const std::string& before,
     return found;
 }
 
+// Every text in text between open and close, each with prefix before it.
+std::set<std::string> quoted(const std::string& text, const std::string& open,
+                             const std::string& close, const std::string& prefix) {
+    std::set<std::string> found;
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const std::size_t start = at + open.size();
+        const std::size_t stop = text.find(close, start);
+        found.insert(prefix + text.substr(start, stop - start));
+    }
+    return found;
+}
+
 const std::set<int> kStatuses = {expected::kSuccess, expected::kFailure};
+// The statuses the prose names: the program's failure, and 127, the dynamic
+// loader's or the C library's when the start fails before the program's
+// own code runs.
+const std::set<int> kNamedStatuses = {expected::kFailure, 127};
 // The memory message without its newline, as the documents quote it.
 const std::string kMemoryMessage =
     expected::kMemoryExhausted.substr(0, expected::kMemoryExhausted.size() - 1);
@@ -84,19 +101,39 @@ TEST(Docs, ReadmeGivesTheStatusesAndMessages) {
     const std::string section =
         between(readSource("README.md") + "\n## ", "## Exit status", "\n", "\n## ");
     EXPECT_EQ(statuses(section, "\n| ", " |"), kStatuses) << section;
+    std::set<int> named = statuses(section, "status ", "");
+    named.merge(statuses(section, "Status ", ""));
+    EXPECT_EQ(named, kNamedStatuses) << section;
     EXPECT_NE(section.find("`" + expected::kWriteErrorPrefix + "` followed by"), std::string::npos)
         << section;
-    EXPECT_NE(section.find("`" + kMemoryMessage + "`"), std::string::npos) << section;
+    EXPECT_EQ(quoted(section, "`word-list: ", "`", "word-list: "),
+              std::set<std::string>({expected::kWriteErrorPrefix, kMemoryMessage}))
+        << section;
 }
 
 TEST(Docs, ManualPageGivesTheStatusesAndMessages) {
     const std::string section =
         between(readSource("doc/word-list.1.in"), ".SH EXIT STATUS\n", "", ".SH EXAMPLES\n");
     EXPECT_EQ(statuses(section, ".TP\n.B ", "\n"), kStatuses) << section;
+    EXPECT_EQ(statuses(section, "status ", ""), kNamedStatuses) << section;
     EXPECT_NE(section.find(".TP\n.B \"" + expected::kWriteErrorPrefix + "\\fIreason\\fP\"\n"),
               std::string::npos)
         << section;
     EXPECT_NE(section.find(".TP\n.B \"" + kMemoryMessage + "\"\n"), std::string::npos) << section;
+    EXPECT_EQ(
+        quoted(section, "\"word-list: ", "\"", "word-list: "),
+        std::set<std::string>({expected::kWriteErrorPrefix + "\\fIreason\\fP", kMemoryMessage}))
+        << section;
+}
+
+// The manual's examples, whole: a run, and a run on a full device, whose
+// write error and status the behaviour tests pin.
+TEST(Docs, ManualPageExamplesShowWhatTheProgramGives) {
+    const std::string examples =
+        between(readSource("doc/word-list.1.in"), ".SH EXAMPLES\n", ".EX\n", ".EE\n");
+    EXPECT_EQ(examples, "$ word-list\n" + expected::text() + "$ word-list > /dev/full; echo $?\n" +
+                            expected::kWriteErrorPrefix + std::strerror(ENOSPC) + "\n" +
+                            std::to_string(expected::kFailure) + "\n");
 }
 
 // bench/counts.sh's /bin/echo prints the same bytes, as a yardstick.
