@@ -539,6 +539,7 @@ case_harness_verdicts() {
   awk '/^cases=\("\$@"\)$/ {
       print "case_fails() { expect \"a value\" 1 2; }"
       print "case_holds() { expect \"a value\" 1 1; expect_match \"a pattern\" abc \"a*\"; }"
+      print "case_breaks() { false; }"
     } { print }' tests/tools_test.sh >"$self/tests/tools_test.sh"
   run bash "$self/tests/tools_test.sh" fails
   [[ $status == 1 && $(head -n 1 <<<"$out") == "FAIL fails: a value" ]] ||
@@ -546,6 +547,17 @@ case_harness_verdicts() {
   run bash "$self/tests/tools_test.sh" holds
   [[ $status == 0 && $out == "tests/tools_test.sh: 1 cases passed" ]] ||
     { echo "FAIL $current: a passing case gave status $status and: $out"; failed+=("$current"); }
+  # Several cases, each in a process of its own: one verdict for them all.
+  run bash "$self/tests/tools_test.sh" holds holds
+  expect "status of two passing cases" "$status" 0
+  expect "report of two passing cases" "$out" "tests/tools_test.sh: 2 cases passed"
+  run bash "$self/tests/tools_test.sh" holds breaks
+  expect "status when a case's harness fails" "$status" 2
+  expect "message when a case's harness fails" "${err##*$'\n'}" "tests/tools_test.sh: the harness failed in: breaks"
+  run bash "$self/tests/tools_test.sh" breaks fails holds
+  expect "status when one fails and one breaks" "$status" 1
+  expect "reports when one fails and one breaks" "$(grep -c '^FAIL fails: a value$\|^tests/tools_test.sh: breaks: a step of the harness failed, status 1$' <<<"$out")" 2
+  expect "message when one fails and one breaks" "${err##*$'\n'}" "tests/tools_test.sh: failed: fails "
 }
 
 # tools/matrix's status from its test runs: 0 when they pass, 1 when a test
@@ -835,9 +847,38 @@ for current in "${cases[@]}"; do
     exit 2
   fi
 done
-for current in "${cases[@]}"; do
+if ((${#cases[@]} == 1)); then
+  current=${cases[0]}
   "case_$current"
-done
+else
+  # Each case in a process of its own, with a work directory of its own, as
+  # many at once as there are cores; each one's report in the order given.
+  # A failed case fails the run, whatever another's harness did.
+  current=cases
+  for k in "${!cases[@]}"; do
+    while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+    (
+      code=0
+      bash "$PWD/tests/tools_test.sh" "${cases[k]}" >"$work/case.$k" 2>&1 || code=$?
+      echo "$code" >"$work/case.$k.status"
+    ) &
+  done
+  wait
+  harness=()
+  for k in "${!cases[@]}"; do
+    grep -vx 'tests/tools_test.sh: 1 cases passed' "$work/case.$k" || true
+    case $(cat "$work/case.$k.status" 2>/dev/null) in
+      0) ;;
+      1) failed+=("${cases[k]}") ;;
+      *) harness+=("${cases[k]}") ;;
+    esac
+  done
+  if ((${#harness[@]})) && ((${#failed[@]} == 0)); then
+    verdict=harness
+    echo "tests/tools_test.sh: the harness failed in: ${harness[*]}" >&2
+    exit 2
+  fi
+fi
 verdict=finished
 if ((${#failed[@]})); then
   echo "tests/tools_test.sh: failed: $(printf '%s\n' "${failed[@]}" | sort -u | tr '\n' ' ')" >&2
