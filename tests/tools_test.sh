@@ -159,6 +159,18 @@ case_check_usage() {
   expect_match message "$err" "usage: tools/check *"
 }
 
+# HACKING's table of gates names tools/check's gates, in their order, and
+# --list takes no other argument.
+case_check_list_matches_hacking() {
+  run tools/check --list
+  expect "status of --list" "$status" 0
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  expect "gates in HACKING.md's table" "$(grep -o '^| `tools/check [a-z]*`' HACKING.md | sed 's/.* //; s/`$//')" \
+    "$(awk '{ print $1 }' <<<"$out")"
+  run tools/check --list memcheck
+  expect "status of --list with a gate" "$status" 2
+}
+
 case_check_missing_tool() {
   run env PATH="$(path_without clang-format)" tools/check format
   expect status "$status" 2
