@@ -75,14 +75,20 @@ std::set<int> statuses(const std::string& text, const std::string& before,
     return found;
 }
 
-// Every text in text between open and close, each with prefix before it.
-std::set<std::string> quoted(const std::string& text, const std::string& open,
-                             const std::string& close, const std::string& prefix) {
+// Every text in text between a pair of quote marks that starts with the
+// program's name: each message it quotes.
+std::set<std::string> messages(const std::string& text, char quote) {
     std::set<std::string> found;
-    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
-        const std::size_t start = at + open.size();
-        const std::size_t stop = text.find(close, start);
-        found.insert(prefix + text.substr(start, stop - start));
+    for (std::size_t open = text.find(quote); open != std::string::npos;) {
+        const std::size_t close = text.find(quote, open + 1);
+        if (close == std::string::npos) {
+            break;
+        }
+        const std::string quoted = text.substr(open + 1, close - open - 1);
+        if (quoted.rfind("word-list: ", 0) == 0) {
+            found.insert(quoted);
+        }
+        open = text.find(quote, close + 1);
     }
     return found;
 }
@@ -106,7 +112,7 @@ TEST(Docs, ReadmeGivesTheStatusesAndMessages) {
     EXPECT_EQ(named, kNamedStatuses) << section;
     EXPECT_NE(section.find("`" + expected::kWriteErrorPrefix + "` followed by"), std::string::npos)
         << section;
-    EXPECT_EQ(quoted(section, "`word-list: ", "`", "word-list: "),
+    EXPECT_EQ(messages(section, '`'),
               std::set<std::string>({expected::kWriteErrorPrefix, kMemoryMessage}))
         << section;
 }
@@ -121,7 +127,7 @@ TEST(Docs, ManualPageGivesTheStatusesAndMessages) {
         << section;
     EXPECT_NE(section.find(".TP\n.B \"" + kMemoryMessage + "\"\n"), std::string::npos) << section;
     EXPECT_EQ(
-        quoted(section, "\"word-list: ", "\"", "word-list: "),
+        messages(section, '"'),
         std::set<std::string>({expected::kWriteErrorPrefix + "\\fIreason\\fP", kMemoryMessage}))
         << section;
 }
