@@ -829,6 +829,27 @@ case_hardened_refuses_unoptimised_builds() {
 
 # The matrix counts the tests that passed, each by its own line: ctest's
 # summary counts a skipped test among them.
+# A compiler row shares a preset's build only when CMake found the very
+# binary the row names: links resolved, another binary or no build is not
+# the same.
+case_matrix_same_compiler() {
+  local bin=$work/compilers build=$work/built
+  mkdir -p "$bin/real" "$build/CMakeFiles/3.25.1"
+  printf '%s\n' '#!/bin/sh' >"$bin/real/cc-1"
+  cp "$bin/real/cc-1" "$bin/cc-other"
+  chmod +x "$bin/real/cc-1" "$bin/cc-other"
+  ln -s real/cc-1 "$bin/cc"
+  ln -s cc "$bin/cc-link"
+  echo "set(CMAKE_CXX_COMPILER \"$bin/cc\")" >"$build/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"
+  local given
+  for given in cc-link:0 cc-other:1 cc-missing:1; do
+    run env PATH="$bin:$PATH" bash -c "source tools/common.sh && same_compiler '$build' ${given%:*}"
+    expect "same compiler as ${given%:*}" "$status" "${given#*:}"
+  done
+  run env PATH="$bin:$PATH" bash -c "source tools/common.sh && same_compiler '$work/nothing-built' cc"
+  expect "same compiler with no build" "$status" 1
+}
+
 case_matrix_counts_passed_tests() {
   printf '%s\n' \
     '1/5 Test #1: A.passes ...........   Passed    0.01 sec' \

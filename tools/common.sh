@@ -23,6 +23,17 @@ toolchain_setting() {
   sed -n "s/^set(word_list_$1 \(.*\))\$/\1/p" "${@:2}" 2>/dev/null || true
 }
 
+# same_compiler DIR COMPILER: the build in DIR compiled with the very binary
+# that the command COMPILER is, links resolved: the compiler CMake found, by
+# its full path.
+same_compiler() {
+  local used given
+  used=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$1"/CMakeFiles/*/CMakeCXXCompiler.cmake 2>/dev/null) ||
+    return 1
+  given=$(command -v "$2") || return 1
+  [[ -n $used && $(realpath -- "$used") == "$(realpath -- "$given")" ]]
+}
+
 # passed_tests LOG prints how many tests passed in the ctest run whose
 # output is in LOG: each test's own line, as ctest's summary counts a
 # skipped test among those that passed.
