@@ -171,13 +171,17 @@ case_check_list_matches_hacking() {
   expect "status of --list with a gate" "$status" 2
 }
 
+# Every gate of tools/check without a tool it needs: 2, naming the package.
 case_check_missing_tool() {
-  run env PATH="$(path_without clang-format)" tools/check format
-  expect status "$status" 2
-  expect message "$err" "format: needs clang-format, from Debian's package clang-format"
-  run env PATH="$(path_without shellcheck)" tools/check shellcheck
-  expect "status without shellcheck" "$status" 2
-  expect "message without shellcheck" "$err" "shellcheck: needs shellcheck, from Debian's package shellcheck"
+  local missing gate tool package
+  for missing in memcheck:valgrind:valgrind tidy:clang-tidy:clang-tidy cppcheck:cppcheck:cppcheck \
+    format:clang-format:clang-format shellcheck:shellcheck:shellcheck elf:objdump:binutils \
+    plain:readelf:binutils man:groff:groff-base relink:ninja:ninja-build reproducible:faketime:faketime; do
+    IFS=: read -r gate tool package <<<"$missing"
+    run env PATH="$(path_without "$tool")" tools/check "$gate"
+    expect "status of $gate without $tool" "$status" 2
+    expect "message of $gate without $tool" "$err" "$gate: needs $tool, from Debian's package $package"
+  done
 }
 
 # CMake writes C++ files of its own into a build directory, whatever its
