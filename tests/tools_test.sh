@@ -142,11 +142,13 @@ copy_of_sources() {
 # path_without TOOL...: a PATH with every command of this machine's but the
 # ones named.
 path_without() {
-  local dir=$work/path-without-${*// /-} tool
+  local dir=$work/path-without-${*// /-} tool bin
   if [[ ! -d $dir ]]; then
     mkdir -p "$dir"
-    for tool in /usr/local/bin/* /usr/sbin/* /usr/bin/*; do
-      [[ -e $dir/${tool##*/} ]] || ln -s "$tool" "$dir/${tool##*/}"
+    # In PATH's order: ln makes no link where one of that name is, so the
+    # first of a name stays, as on PATH.
+    for bin in /usr/local/bin /usr/sbin /usr/bin; do
+      ln -s -t "$dir" "$bin"/* 2>/dev/null || true
     done
     for tool; do rm -f "$dir/$tool"; done
   fi
