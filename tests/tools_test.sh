@@ -227,6 +227,29 @@ case_check_elf_in_a_path_with_a_space() {
   rm -rf "$work/with space"
 }
 
+# With --fail-fast the elf gate stops at the first build with a finding,
+# and goes on through those without one: main.cpp compiled without the stack
+# protector in every build is reported for the first alone, and in the None
+# build alone, the last, it is found there. Each fault: the builds that
+# have it (a CMake condition), then the builds made and those reported.
+case_check_elf_fail_fast() {
+  local dir=$work/fail-fast all=(build/hardened-MinSizeRel build/hardened-None build/hardened-RelWithDebInfo
+    build/release build/release-clang build/release-make build/release-no-pie) fault when made reported
+  for fault in "TRUE:build/release:build/release" \
+    "CMAKE_BUILD_TYPE STREQUAL None:${all[*]}:build/hardened-None"; do
+    IFS=: read -r when made reported <<<"$fault"
+    copy_of_sources "$dir"
+    printf 'if(%s)\n  target_compile_options(word-list PRIVATE -fno-stack-protector)\nendif()\n' "$when" \
+      >>"$dir/CMakeLists.txt"
+    run "$dir/tools/check" --fail-fast elf
+    expect "status for a fault where $when" "$status" 1
+    expect "builds made for a fault where $when" "$(cd "$dir" && echo build/*)" "$made"
+    expect "builds reported for a fault where $when" \
+      "$(sed -n 's|^elf: \(build/[^/]*\)/word-list .*|\1|p' <<<"$err" | sort -u | tr '\n' ' ')" "$reported "
+    rm -rf "$dir"
+  done
+}
+
 # In a copy: a build configured with a PATH of this test's would name its
 # tools, gone once the test ends.
 case_bench_counted_needs_no_timer() {
