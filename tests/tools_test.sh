@@ -897,45 +897,55 @@ case_matrix_counts_passed_tests() {
 
 # .ci/run with stand-ins for its gates, each of which says its name and
 # ends with its status from GATE_STATUS ("name:status ..."): the gates in
-# order, tools/fresh-machine beside tools/matrix (it waits until the matrix
-# has begun) with its output after the matrix's, the first that fails
-# ending the run with its status, and the fresh machine always waited for.
+# order, tools/fresh-machine beside the scripts' tests and tools/check (it
+# waits until the scripts' tests have begun) with its output after theirs,
+# the first gate that fails ending the run with its status, and a fresh
+# machine begun always waited for. Each case: the status, the gate that
+# fails, and the gates that run, "+" marking those that pass.
 case_ci_run_gates() {
-  local ci=$work/ci gate given expected
+  local ci=$work/ci gate given expected short line
   mkdir -p "$ci/.ci" "$ci/tools" "$ci/tests" "$ci/bench"
   cp .ci/run "$ci/.ci/run"
-  for gate in tools/install-missing tools/fresh-machine tools/matrix tests/tools_test.sh tools/check \
-    tools/mutants bench/startup.sh; do
+  local -A gates=([install]=tools/install-missing [matrix]=tools/matrix [fresh]=tools/fresh-machine
+    [scripts]=tests/tools_test.sh [check]=tools/check [mutants]=tools/mutants [bench]=bench/startup.sh)
+  for gate in "${gates[@]}"; do
     # shellcheck disable=SC2016 # a stand-in's own script
     printf '%s\n' '#!/usr/bin/env bash' 'dir=$(dirname "$0")/..' \
-      '[[ $0 != */matrix ]] || touch "$dir/matrix-begun"' \
+      '[[ $0 != */tools_test.sh ]] || touch "$dir/scripts-begun"' \
       'if [[ $0 == */fresh-machine ]]; then' \
-      '  for ((i = 0; i < 600; i++)); do [[ -e $dir/matrix-begun ]] && break; sleep 0.1; done' \
-      '  [[ -e $dir/matrix-begun ]] || { echo "fresh-machine: the matrix never began"; exit 3; }' \
+      '  for ((i = 0; i < 600; i++)); do [[ -e $dir/scripts-begun ]] && break; sleep 0.1; done' \
+      '  [[ -e $dir/scripts-begun ]] || { echo "fresh-machine: the scripts'"'"' tests never began"; exit 3; }' \
       '  sleep 1; touch "$dir/fresh-done"' \
       'fi' \
       'echo "${0#"$dir/"}"' \
       'status=" $GATE_STATUS "; status=${status#*" ${0##*/}:"}; exit "${status%% *}"' >"$ci/$gate"
     chmod +x "$ci/$gate"
   done
-  local install='tools/install-missing' fresh=tools/fresh-machine matrix=tools/matrix
-  local passed='passed in N s'
-  for given in "0:" "1:fresh-machine:1" "2:matrix:2" "1:mutants:1"; do
-    rm -f "$ci/matrix-begun" "$ci/fresh-done"
-    GATE_STATUS="${given#*:} install-missing:0 fresh-machine:0 matrix:0 tools_test.sh:0 check:0 mutants:0 startup.sh:0" \
+  for given in "0::install+ matrix+ scripts+ check+ fresh+ mutants+ bench+ total" \
+    "2:tools/matrix:install+ matrix" \
+    "1:tests/tools_test.sh:install+ matrix+ scripts fresh+" \
+    "1:tools/fresh-machine:install+ matrix+ scripts+ check+ fresh" \
+    "1:tools/mutants:install+ matrix+ scripts+ check+ fresh+ mutants"; do
+    IFS=: read -r expected gate line <<<"$given"
+    rm -f "$ci/scripts-begun" "$ci/fresh-done"
+    GATE_STATUS="${gate##*/}:$expected install-missing:0 fresh-machine:0 matrix:0 tools_test.sh:0 check:0 mutants:0 startup.sh:0" \
       run bash "$ci/.ci/run"
-    out=$(sed -E 's/ in [0-9]+ s$/ in N s/; s/^(\.ci\/run: tools\/install-missing) .* passed/\1 ... passed/' <<<"$out")
-    expected=("$install" ".ci/run: $install ... $passed" "$matrix")
-    [[ $given == *:matrix:* ]] || expected+=(".ci/run: $matrix $passed")
-    expected+=("$fresh")
-    [[ $given == *:fresh-machine:* ]] || expected+=(".ci/run: $fresh $passed")
-    [[ $given == *:matrix:* || $given == *:fresh-machine:* ]] || expected+=(tests/tools_test.sh
-      ".ci/run: tests/tools_test.sh $passed" tools/check ".ci/run: tools/check $passed" tools/mutants)
-    [[ $given != 0:* ]] || expected+=(".ci/run: tools/mutants $passed" bench/startup.sh
-      ".ci/run: bench/startup.sh --check $passed" ".ci/run: every gate $passed")
-    expect "status with ${given#*:}" "$status" "${given%%:*}"
-    expect "output with ${given#*:}" "$out" "$(printf '%s\n' "${expected[@]}")"
-    expect "fresh machine done with ${given#*:}" "$([[ -e $ci/fresh-done ]] && echo yes)" yes
+    expect "status when ${gate:-none} fails" "$status" "$expected"
+    expected=
+    for short in $line; do
+      case $short in
+        total) expected+=".ci/run: every gate passed in N s"$'\n' ;;
+        install+) expected+=$'tools/install-missing\n.ci/run: tools/install-missing ... passed in N s\n' ;;
+        bench+) expected+=$'bench/startup.sh\n.ci/run: bench/startup.sh --check passed in N s\n' ;;
+        *+) expected+="${gates[${short%+}]}"$'\n'".ci/run: ${gates[${short%+}]} passed in N s"$'\n' ;;
+        *) expected+="${gates[$short]}"$'\n' ;;
+      esac
+    done
+    expect "output when ${gate:-none} fails" \
+      "$(sed -E 's/ in [0-9]+ s$/ in N s/; s/^(\.ci\/run: tools\/install-missing) .* passed/\1 ... passed/' <<<"$out")" \
+      "${expected%$'\n'}"
+    expect "fresh machine done when ${gate:-none} fails" "$([[ -e $ci/fresh-done ]] && echo yes)" \
+      "$([[ $line == *fresh* ]] && echo yes)"
   done
 }
 
