@@ -312,8 +312,12 @@ case_mutants_verdicts() {
   # fault the named test sees, a typo in a gate's name, a pattern that
   # names no test, a mutant that does not build, a text not in its file,
   # a new failing test the pattern did not name, a benchmark that ends
+  # with a status that is no finding; and where a build is kept from one
+  # mutant to the next, a fault that a stale build would hide: in a test's
+  # source (the new failing test), in the manual page, whose installed copy
+  # is made at configure time, and in a cache variable's default, which
+  # only a fresh configure shows (as a build that fails).
   # shellcheck disable=SC2016 # the table's texts, planted in files as they stand
-  # with a status that is no finding.
   printf '%s\t%s\t%s\t%s\t%s\n' \
     unseen main.cpp '    fail(line.data());' '    fail(string(line.data()).c_str());' 'suite dev = stdout_pipe$' \
     seen main.cpp '"The next pointer for five is: "' '"The next pointer for five is:"' 'suite dev = stdout_pipe$' \
@@ -322,7 +326,10 @@ case_mutants_verdicts() {
     unbuilt main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'suite dev ListShape' \
     absent main.cpp 'no such text' 'x' 'suite dev ListShape' \
     stray tests/docs_test.cpp '}  // namespace' 'TEST(Docs, Extra) { FAIL(); }{NL}}  // namespace' 'suite dev Docs' \
-    odd_status bench/startup.sh '! $check || exit "$missed"' 'exit 3' bench >"$work/table.tsv"
+    odd_status bench/startup.sh '! $check || exit "$missed"' 'exit 3' bench \
+    page doc/word-list.1.in '"word-list @PROJECT_VERSION@"' '"word-list 1.0"' 'suite dev Install' \
+    cached tests/CMakeLists.txt 'WORD_LIST_GTEST_SOURCE ""' 'WORD_LIST_GTEST_SOURCE "/nonexistent"' \
+    'suite dev Install' >"$work/table.tsv"
   run "$copy/tools/mutants" --table "$work/table.tsv" --jobs 1
   expect status "$status" 2
   local logs=$copy/build/mutants line
@@ -336,10 +343,12 @@ case_mutants_verdicts() {
     "ERROR        unbuilt: does not build (log: $logs/unbuilt.log)" \
     'ERROR        absent: its text is not in main.cpp exactly once' \
     "ERROR        stray: tests failed that \"Docs\" did not name: Docs.Extra (log: $logs/stray.log)" \
-    "ERROR        odd_status: bench ended with status 3, not a finding (log: $logs/odd_status.log)"; do
+    "ERROR        odd_status: bench ended with status 3, not a finding (log: $logs/odd_status.log)" \
+    'killed       page: by suite dev Install (1 failed)' \
+    "ERROR        cached: does not build (log: $logs/cached.log)"; do
     expect "lines of the result that are: $line" "$(grep -cxF -- "$line" <<<"$out")" 1
   done
-  expect "lines of the result" "$(wc -l <<<"$out")" 10
+  expect "lines of the result" "$(wc -l <<<"$out")" 12
   rm -rf "$copy"
 }
 
