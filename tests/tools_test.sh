@@ -337,9 +337,9 @@ case_mutants_verdicts() {
     'SURVIVED     unseen: suite dev = stdout_pipe$ passes' \
     'killed       seen: by suite dev = stdout_pipe$ (1 failed)' \
     "ERROR        check \"check elff\" on the unchanged sources: fails, status 2 (log: $logs/unchanged.1.log)" \
-    'ERROR        typo: not run, as a check it names cannot serve' \
+    'ERROR        typo: no verdict, as a check it names cannot serve' \
     'ERROR        check "suite dev NoSuchTest" on the unchanged sources: the pattern "NoSuchTest" names no test' \
-    'ERROR        no_test: not run, as a check it names cannot serve' \
+    'ERROR        no_test: no verdict, as a check it names cannot serve' \
     "ERROR        unbuilt: does not build (log: $logs/unbuilt.log)" \
     'ERROR        absent: its text is not in main.cpp exactly once' \
     "ERROR        stray: tests failed that \"Docs\" did not name: Docs.Extra (log: $logs/stray.log)" \
