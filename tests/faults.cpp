@@ -3,7 +3,8 @@
 //
 // With FAIL_NEW_FROM=k in the environment, the k-th call of operator new and
 // every later one fail as under real exhaustion: the new-handler runs, and
-// with none installed std::bad_alloc is thrown.
+// with none installed std::bad_alloc is thrown; a handler that keeps
+// returning ends the run with abort after 1000 returns, not a hang.
 //
 // With FAIL_MALLOC_ABOVE=n, every malloc of more than n bytes fails, the C
 // library's own included, as when the heap cannot grow by that much: in a
@@ -109,7 +110,12 @@ struct CallReport {
 void* operator new(std::size_t size) {
     ++calls;
     const bool exhausted = failFrom() != 0 && calls >= failFrom();
-    for (;;) {
+    // A new-handler that returns is taken to have made memory available, and
+    // the allocation is tried again, forever if it keeps failing. A handler
+    // that returns though nothing was freed would hang the test until its
+    // timeout, so after that many returns the run stops at once instead.
+    constexpr int kHandlerReturns = 1000;
+    for (int returns = 0;; ++returns) {
         if (!exhausted) {
             if (void* memory = std::malloc(size == 0 ? 1 : size)) {
                 return memory;
@@ -118,6 +124,12 @@ void* operator new(std::size_t size) {
         const std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) {
             throw std::bad_alloc();
+        }
+        if (returns == kHandlerReturns) {
+            std::fputs(
+                "faults.cpp: the new-handler returned 1000 times, and memory is still exhausted\n",
+                stderr);
+            std::abort();
         }
         handler();
     }
