@@ -2,6 +2,7 @@
 // yardstick give it must be what the program prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -142,19 +143,73 @@ TEST(Docs, ManualPageExamplesShowWhatTheProgramGives) {
                             std::to_string(expected::kFailure) + "\n");
 }
 
-// bench/counts.sh's /bin/echo prints the same bytes, as a yardstick.
-TEST(Docs, BenchmarkYardstickPrintsTheSameBytes) {
+// What bash prints for the script given, run in the sources with
+// bench/counts.sh sourced.
+std::string fromCounts(const std::string& script) {
     const std::string command =
-        "cd '" + kSource + "' && bash -c 'source bench/counts.sh && \"${echo_command[@]}\"'";
+        "cd '" + kSource + "' && bash -c 'source bench/counts.sh && " + script + "'";
     const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_NE(pipe, nullptr);
+    EXPECT_NE(pipe, nullptr);
     std::string out;
     std::array<char, 256> buffer{};
     std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
+    while (pipe != nullptr && (n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
         out.append(buffer.data(), n);
     }
-    EXPECT_EQ(out, expected::text());
+    return out;
+}
+
+// bench/counts.sh's /bin/echo prints the same bytes, as a yardstick.
+TEST(Docs, BenchmarkYardstickPrintsTheSameBytes) {
+    EXPECT_EQ(fromCounts("\"${echo_command[@]}\""), expected::text());
+}
+
+// The start-up targets live in bench/counts.sh, which enforces them; README's
+// table of architectures and HACKING's account of the counted targets give
+// the same.
+TEST(Docs, StartUpTargetsAreTheBenchmarks) {
+    std::istringstream targets(
+        fromCounts("echo $echo_target $true_target $target_writes $target_syscalls; "
+                   "for arch in aarch64 ppc64el s390x riscv64 mips64el; do "
+                   "echo $arch ${cross_targets[$arch]}; done"));
+    std::string echoTarget;
+    std::string trueTarget;
+    std::string writes;
+    std::string syscalls;
+    targets >> echoTarget >> trueTarget >> writes >> syscalls;
+    const std::string readme = readSource("README.md");
+    const std::string table = between(readme, "| arch ", "\n| :--", "\n\n");
+    // Each row's first and last cells.
+    std::string rows;
+    std::istringstream lines(table.substr(table.find('\n') + 1));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream cells(line);
+        std::string bar;
+        std::string arch;
+        cells >> bar >> arch;
+        rows += arch + " " + line.substr(line.rfind('|', line.size() - 2) + 1) + "\n";
+    }
+    std::string expectedRows = "x86-64 " + echoTarget + "\n";
+    for (std::string arch, target; targets >> arch >> target;) {
+        expectedRows += arch + " " + target + "\n";
+    }
+    const auto strip = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        text.erase(std::remove(text.begin(), text.end(), '|'), text.end());
+        return text;
+    };
+    EXPECT_EQ(strip(rows), strip(expectedRows));
+    EXPECT_NE(readme.find("(on x86-64 also at most " + trueTarget + " times `/bin/true`'s)"),
+              std::string::npos);
+
+    const std::string hacking = readSource("HACKING.md");
+    const std::array<const char*, 4> numbers = {"no", "one", "two", "three"};
+    ASSERT_LT(std::stoul(writes), numbers.size());
+    EXPECT_EQ(between(hacking, "The counted targets for the release build", "instructions at most",
+                      "calls. "),
+              " " + echoTarget + " times those of `/bin/echo` printing the same lines\nand " +
+                  trueTarget + " times `/bin/true`'s, exactly " + numbers.at(std::stoul(writes)) +
+                  " `write` calls, at most " + syscalls + " system\n");
 }
 
 }  // namespace
