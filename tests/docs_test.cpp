@@ -187,11 +187,12 @@ TEST(Docs, StartUpTargetsAreTheBenchmarks) {
         std::string bar;
         std::string arch;
         cells >> bar >> arch;
-        rows += arch + " " + line.substr(line.rfind('|', line.size() - 2) + 1) + "\n";
+        rows.append(arch).append(" ").append(line.substr(line.rfind('|', line.size() - 2) + 1));
+        rows.append("\n");
     }
     std::string expectedRows = "x86-64 " + echoTarget + "\n";
     for (std::string arch, target; targets >> arch >> target;) {
-        expectedRows += arch + " " + target + "\n";
+        expectedRows.append(arch).append(" ").append(target).append("\n");
     }
     const auto strip = [](std::string text) {
         text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
