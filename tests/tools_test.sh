@@ -886,6 +886,16 @@ case_hardened_refuses_unoptimised_builds() {
   rm -rf "$dir"
 }
 
+# HACKING.md names the matrix's compilers, which tools/matrix lists.
+case_matrix_compilers_match_hacking() {
+  local listed named
+  listed=$(sed -n 's/^compilers=(\(.*\))$/\1/p' tools/matrix)
+  named=$(tr '\n' ' ' <HACKING.md |
+    sed -n "s/.*configurations with each of \(.*\) (Debian 12's compilers).*/\1/p" |
+    sed 's/ and / /; s/, / /g; s/ -\([0-9]\)/ clang++-\1/g')
+  expect "compilers in HACKING.md" "$named" "$listed"
+}
+
 # The matrix counts the tests that passed, each by its own line: ctest's
 # summary counts a skipped test among them.
 # A compiler row shares a preset's build only when CMake found the very
