@@ -989,6 +989,17 @@ case_ci_run_gates() {
   done
 }
 
+# HACKING.md names the gates .ci/run runs one after another, in its order.
+case_ci_run_matches_hacking() {
+  local run named
+  run=$(sed -n 's/^gate \(tools\/install-missing\|tools\/fresh-machine\)\( .*\)\?$//; s/^gate \(.*\)$/\1/p' .ci/run |
+    tr '\n' ' ')
+  named=$(tr '\n' ' ' <HACKING.md)
+  named=${named#*'`--no-install-recommends`), then runs '}
+  named=$(sed 's/`//g; s/,\? and / /; s/, / /g' <<<"${named%%, one after another*}")
+  expect "gates in HACKING.md" "$named " "$run"
+}
+
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 # These run tools/install-missing as root, or a script as another user.
