@@ -1,19 +1,19 @@
 // White-box tests: the program's source is compiled into this test with its
-// entry point renamed (main=wordListMain), so that the test can call it and
+// entry point renamed (shape_program.h), so that the test can call it and
 // then walk the nodes it left on the heap, and can build nodes of its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "expected_output.h"
-#include "main.cpp"  // NOLINT(bugprone-suspicious-include): the program is one file.
 #include "recording_new.h"
+#include "shape_program.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ MainRun runMain() {
     dup2(file, STDOUT_FILENO);
 
     recording_new::start();
-    const int status = wordListMain();
+    const int status = shape_program::run();
     std::vector<void*> allocated = recording_new::stop();
 
     // The program has closed its standard output; the test's own comes back.
@@ -58,15 +58,15 @@ TEST(ListShape, ReadsOneToSixFromTheFirstNodeAndEndsInNull) {
     // must be the i-th allocation: a link to the wrong node, a node skipped or
     // a cycle all break that. One step more than there are nodes is enough
     // to see a cycle.
-    std::vector<void*> nodes;
+    std::vector<const void*> nodes;
     std::vector<std::string> texts;
-    for (Word* node = static_cast<Word*>(allocated.front());
-         node != nullptr && nodes.size() <= allocated.size(); node = node->next) {
+    for (const void* node = allocated.front(); node != nullptr && nodes.size() <= allocated.size();
+         node = shape_program::next(node)) {
         nodes.push_back(node);
-        texts.push_back(node->text);
+        texts.push_back(shape_program::text(node));
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three", "four", "five", "six"}));
-    EXPECT_EQ(nodes, allocated);
+    EXPECT_EQ(nodes, std::vector<const void*>(allocated.begin(), allocated.end()));
 }
 
 class NewWord : public testing::TestWithParam<std::string> {};
@@ -79,15 +79,18 @@ TEST_P(NewWord, HoldsACopyOfItsTextAndNoLink) {
     const std::string named = GetParam();
     const std::string shortest;
     const bool onHeap = named.size() > shortest.capacity();
-    alignas(Word) std::array<unsigned char, sizeof(Word)> storage{};
+    constexpr std::size_t kRoom = 128;
+    alignas(std::max_align_t) std::array<unsigned char, kRoom> storage{};
+    ASSERT_LE(shape_program::nodeSize(), storage.size());
+    ASSERT_LE(shape_program::nodeAlignment(), alignof(std::max_align_t));
     storage.fill(0xA5);
     recording_new::start();
-    const Word* node = new (storage.data()) Word(named);
+    const void* node = shape_program::build(storage.data(), named);
     const std::vector<void*> allocated = recording_new::stop();
-    EXPECT_EQ(node->text, GetParam());
-    EXPECT_EQ(node->next, nullptr);
+    EXPECT_EQ(shape_program::text(node), GetParam());
+    EXPECT_EQ(shape_program::next(node), nullptr);
     EXPECT_EQ(allocated.size(), onHeap ? 2U : 0U);
-    node->~Word();
+    shape_program::destroy(node);
 }
 
 INSTANTIATE_TEST_SUITE_P(Word, NewWord,
