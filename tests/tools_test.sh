@@ -995,7 +995,7 @@ case_ci_run_matches_hacking() {
   run=$(sed -n 's/^gate \(tools\/install-missing\|tools\/fresh-machine\)\( .*\)\?$//; s/^gate \(.*\)$/\1/p' .ci/run |
     tr '\n' ' ')
   named=$(tr '\n' ' ' <HACKING.md)
-  named=${named#*'`--no-install-recommends`), then runs '}
+  named=${named#*"\`--no-install-recommends\`), then runs "}
   named=$(sed 's/`//g; s/,\? and / /; s/, / /g' <<<"${named%%, one after another*}")
   expect "gates in HACKING.md" "$named " "$run"
 }
