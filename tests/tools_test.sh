@@ -896,8 +896,6 @@ case_matrix_compilers_match_hacking() {
   expect "compilers in HACKING.md" "$named" "$listed"
 }
 
-# The matrix counts the tests that passed, each by its own line: ctest's
-# summary counts a skipped test among them.
 # A compiler row shares a preset's build only when CMake found the very
 # binary the row names: links resolved, another binary or no build is not
 # the same.
@@ -919,6 +917,8 @@ case_matrix_same_compiler() {
   expect "same compiler with no build" "$status" 1
 }
 
+# The matrix counts the tests that passed, each by its own line: ctest's
+# summary counts a skipped test among them.
 case_matrix_counts_passed_tests() {
   printf '%s\n' \
     '1/5 Test #1: A.passes ...........   Passed    0.01 sec' \
@@ -992,8 +992,7 @@ case_ci_run_gates() {
 # HACKING.md names the gates .ci/run runs one after another, in its order.
 case_ci_run_matches_hacking() {
   local run named
-  run=$(sed -n 's/^gate \(tools\/install-missing\|tools\/fresh-machine\)\( .*\)\?$//; s/^gate \(.*\)$/\1/p' .ci/run |
-    tr '\n' ' ')
+  run=$(sed -n '/^gate tools\/\(install-missing\|fresh-machine\)\b/d; s/^gate \(.*\)$/\1/p' .ci/run | tr '\n' ' ')
   named=$(tr '\n' ' ' <HACKING.md)
   named=${named#*"\`--no-install-recommends\`), then runs "}
   named=$(sed 's/`//g; s/,\? and / /; s/, / /g' <<<"${named%%, one after another*}")
