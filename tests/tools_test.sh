@@ -420,6 +420,42 @@ case_mutants_stale_listing() {
   rm -rf "$copy"
 }
 
+# The listed killer of a generated fault runs before the other checks of
+# its row, and each run lists the killers anew; a listed killer that its
+# row does not name is an error, one of a fault no longer generated a
+# finding.
+case_mutants_killers_first() {
+  local copy=$work/killers list=tests/mutants-killers.tsv entry name log
+  copy_of_sources "$copy"
+  entry=$(awk -F'\t' '$1 == "tools/common.sh" && $3 == "script flags_of_commands" && !n++' "$list")
+  name=$(tools/generate-mutants | awk -F'\t' -v key="$(cut -f2 <<<"$entry")" \
+    '$2 == "tools/common.sh" && $6 == key { print $1 }')
+  log=$copy/build/mutants/$name.log
+  run "$copy/tools/mutants" --jobs 1 "$name"
+  expect "status with its killer listed" "$status" 0
+  expect "line with its killer listed" "$(grep '^killed' <<<"$out")" "killed       $name: by script flags_of_commands"
+  expect "checks before its listed killer" "$(grep -c ' cases passed$' "$log")" 0
+  expect "killers written as listed" "$(cmp "$list" "$copy/build/mutants/killers.tsv" && echo same)" same
+  grep -vxF "$entry" "$list" >"$copy/$list"
+  run "$copy/tools/mutants" --jobs 1 "$name"
+  expect "status with no killer listed" "$status" 0
+  expect "checks before its killer, none listed" "$(grep -c ' cases passed$' "$log")" 2
+  expect "note of a kill not listed" "$err" "tools/mutants: the faults were killed otherwise than $list lists;\
+ $copy/build/mutants/killers.tsv lists them as they were"
+  expect "killers written with its kill" "$(cmp "$list" "$copy/build/mutants/killers.tsv" && echo same)" same
+  printf '%s\t%s\n' "${entry%$'\t'*}" 'script no_such_case' >>"$copy/$list"
+  run "$copy/tools/mutants" --jobs 1 "$name"
+  expect "status with a killer its row does not name" "$status" 2
+  expect "message of a killer its row does not name" "$err" "$list: $name names no check \"script no_such_case\""
+  cp "$list" "$copy/$list"
+  printf '%s\t%s\t%s\n' tools/common.sh 'negate: no such line => x' 'script flags_of_commands' >>"$copy/$list"
+  run "$copy/tools/mutants" --jobs 1 "$name"
+  expect "status with a stale killer" "$status" 1
+  expect "stale line" "$(grep '^STALE' <<<"$out")" \
+    "STALE        tools/common.sh: negate: no such line => x has a killer listed, but no fault is generated so"
+  rm -rf "$copy"
+}
+
 # As a user, a case that needs root stops the run before any case runs,
 # and a gate that needs root says so before it builds anything.
 case_root_checked_first() {
