@@ -456,6 +456,28 @@ case_mutants_killers_first() {
   rm -rf "$copy"
 }
 
+# With --fresh-passed the fresh machine gets no baseline run, as the caller
+# ran it on the same sources; without, its baseline runs and decides. A
+# stand-in for tools/fresh-machine that always finds something counts its
+# runs.
+case_mutants_fresh_passed() {
+  local copy=$work/fresh-passed calls=$work/fresh-calls
+  copy_of_sources "$copy"
+  printf '%s\n' '#!/bin/sh' "echo ran >>'$calls'" 'exit 1' >"$copy/tools/fresh-machine"
+  printf '%s\t%s\t%s\t%s\t%s\n' row README.md '# word-list' '# word list' fresh >"$work/fresh.tsv"
+  run "$copy/tools/mutants" --table "$work/fresh.tsv" --jobs 1
+  expect "status with a baseline that fails" "$status" 2
+  expect "line of the baseline" "$(grep '^ERROR        check' <<<"$out")" \
+    "ERROR        check \"fresh\" on the unchanged sources: fails, status 1 (log: $copy/build/mutants/unchanged.0.log)"
+  expect "runs with a baseline" "$(wc -l <"$calls")" 2
+  rm "$calls"
+  run "$copy/tools/mutants" --table "$work/fresh.tsv" --jobs 1 --fresh-passed
+  expect "status with --fresh-passed" "$status" 0
+  expect "lines with --fresh-passed" "$out" $'killed       row: by fresh\ntools/mutants: 1 killed, 0 stillborn, 0 equivalent'
+  expect "runs with --fresh-passed" "$(wc -l <"$calls")" 1
+  rm -rf "$copy"
+}
+
 # As a user, a case that needs root stops the run before any case runs,
 # and a gate that needs root says so before it builds anything.
 case_root_checked_first() {
@@ -993,6 +1015,8 @@ case_ci_run_gates() {
       '  [[ -e $dir/scripts-begun ]] || { echo "fresh-machine: the scripts'"'"' tests never began"; exit 3; }' \
       '  sleep 1; touch "$dir/fresh-done"' \
       'fi' \
+      '[[ $0 != */mutants || $* != --fresh-passed || -e $dir/fresh-done ]] ||' \
+      '  { echo "mutants: --fresh-passed before the fresh machine was done"; exit 3; }' \
       'echo "${0#"$dir/"}"' \
       'status=" $GATE_STATUS "; status=${status#*" ${0##*/}:"}; exit "${status%% *}"' >"$ci/$gate"
     chmod +x "$ci/$gate"
@@ -1013,6 +1037,7 @@ case_ci_run_gates() {
         total) expected+=".ci/run: every gate passed in N s"$'\n' ;;
         install+) expected+=$'tools/install-missing\n.ci/run: tools/install-missing ... passed in N s\n' ;;
         bench+) expected+=$'bench/startup.sh\n.ci/run: bench/startup.sh --check passed in N s\n' ;;
+        mutants+) expected+=$'tools/mutants\n.ci/run: tools/mutants --fresh-passed passed in N s\n' ;;
         *+) expected+="${gates[${short%+}]}"$'\n'".ci/run: ${gates[${short%+}]} passed in N s"$'\n' ;;
         *) expected+="${gates[$short]}"$'\n' ;;
       esac
@@ -1037,9 +1062,10 @@ case_ci_run_matches_hacking() {
 
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
-# These run tools/install-missing as root, or a script as another user.
+# These run tools/install-missing as root, a script as another user, or
+# tools/mutants on a fresh row, which needs root.
 root_cases=" install_missing_with_candidate install_missing_without_candidate
-  install_missing_update_fails install_missing_not_root root_checked_first "
+  install_missing_update_fails install_missing_not_root root_checked_first mutants_fresh_passed "
 for current in "${cases[@]}"; do
   declare -F "case_$current" >/dev/null ||
     { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
