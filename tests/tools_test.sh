@@ -219,21 +219,14 @@ case_copy_sources_after_a_deletion() {
   rm -rf "$checkout" "$work/copied"
 }
 
-case_check_elf_in_a_path_with_a_space() {
-  copy_of_sources "$work/with space"
-  run "$work/with space/tools/check" elf
-  expect status "$status" 0
-  expect error "$(grep '^elf' <<<"$err")" ""
-  rm -rf "$work/with space"
-}
-
 # With --fail-fast the elf gate stops at the first build with a finding,
 # and goes on through those without one: main.cpp compiled without the stack
 # protector in every build is reported for the first alone, and in the None
-# build alone, the last, it is found there. Each fault: the builds that
-# have it (a CMake condition), then the builds made and those reported.
+# build alone, the last, it is found there, and nothing else in the others,
+# in a path with a space. Each fault: the builds that have it (a CMake
+# condition), then the builds made and those reported.
 case_check_elf_fail_fast() {
-  local dir=$work/fail-fast all=(build/hardened-MinSizeRel build/hardened-None build/hardened-RelWithDebInfo
+  local dir="$work/fail fast" all=(build/hardened-MinSizeRel build/hardened-None build/hardened-RelWithDebInfo
     build/release build/release-clang build/release-make build/release-no-pie) fault when made reported
   for fault in "TRUE:build/release:build/release" \
     "CMAKE_BUILD_TYPE STREQUAL None:${all[*]}:build/hardened-None"; do
