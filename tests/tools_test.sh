@@ -449,25 +449,38 @@ case_mutants_killers_first() {
   rm -rf "$copy"
 }
 
-# With --fresh-passed the fresh machine gets no baseline run, as the caller
-# ran it on the same sources; without, its baseline runs and decides. A
-# stand-in for tools/fresh-machine that always finds something counts its
-# runs.
-case_mutants_fresh_passed() {
-  local copy=$work/fresh-passed calls=$work/fresh-calls
+# With --passed KIND,... the checks of those kinds get no baseline run, as
+# the caller ran them on the same sources; the others' baselines run and
+# decide. Stand-ins for tools/check, tests/tools_test.sh and
+# tools/fresh-machine always find something, and count their runs.
+case_mutants_passed() {
+  local copy=$work/passed calls=$work/passed-calls kind passed
+  local -A scripts=([check]=tools/check [script]=tests/tools_test.sh [fresh]=tools/fresh-machine)
   copy_of_sources "$copy"
-  printf '%s\n' '#!/bin/sh' "echo ran >>'$calls'" 'exit 1' >"$copy/tools/fresh-machine"
-  printf '%s\t%s\t%s\t%s\t%s\n' row README.md '# word-list' '# word list' fresh >"$work/fresh.tsv"
-  run "$copy/tools/mutants" --table "$work/fresh.tsv" --jobs 1
-  expect "status with a baseline that fails" "$status" 2
-  expect "line of the baseline" "$(grep '^ERROR        check' <<<"$out")" \
-    "ERROR        check \"fresh\" on the unchanged sources: fails, status 1 (log: $copy/build/mutants/unchanged.0.log)"
-  expect "runs with a baseline" "$(wc -l <"$calls")" 2
-  rm "$calls"
-  run "$copy/tools/mutants" --table "$work/fresh.tsv" --jobs 1 --fresh-passed
-  expect "status with --fresh-passed" "$status" 0
-  expect "lines with --fresh-passed" "$out" $'killed       row: by fresh\ntools/mutants: 1 killed, 0 stillborn, 0 equivalent'
-  expect "runs with --fresh-passed" "$(wc -l <"$calls")" 1
+  for kind in "${!scripts[@]}"; do
+    printf '%s\n' '#!/bin/sh' "echo ${scripts[$kind]} >>'$calls'" 'exit 1' >"$copy/${scripts[$kind]}"
+  done
+  printf '%s\t%s\t%s\t%s\t%s\n' \
+    a_check README.md '# word-list' '# word list' 'check man' \
+    a_script README.md '# word-list' '# word list' 'script some_case' \
+    a_fresh README.md '# word-list' '# word list' fresh >"$work/passed.tsv"
+  for passed in '' check,fresh script check,script,fresh; do
+    : >"$calls"
+    run "$copy/tools/mutants" --table "$work/passed.tsv" --jobs 1 ${passed:+--passed "$passed"}
+    expect "status with --passed $passed" "$status" "$([[ $passed == check,script,fresh ]] && echo 0 || echo 2)"
+    for kind in "${!scripts[@]}"; do
+      if [[ ,$passed, == *,$kind,* ]]; then
+        expect "a_$kind with --passed $passed" "$(grep -c "^killed       a_$kind: by " <<<"$out")" 1
+        expect "runs of ${scripts[$kind]} with --passed $passed" "$(grep -cxF "${scripts[$kind]}" "$calls")" 1
+      else
+        expect "a_$kind with --passed $passed" "$(grep -c "^ERROR        a_$kind: no verdict" <<<"$out")" 1
+        expect "runs of ${scripts[$kind]} with --passed $passed" "$(grep -cxF "${scripts[$kind]}" "$calls")" 2
+      fi
+    done
+  done
+  run "$copy/tools/mutants" --table "$work/passed.tsv" --passed check,bench
+  expect "status with --passed check,bench" "$status" 2
+  expect_match "message with --passed check,bench" "$err" "usage: tools/mutants *"
   rm -rf "$copy"
 }
 
@@ -991,8 +1004,10 @@ case_matrix_counts_passed_tests() {
 # order, tools/fresh-machine beside the scripts' tests and tools/check (it
 # waits until the scripts' tests have begun) with its output after theirs,
 # the first gate that fails ending the run with its status, and a fresh
-# machine begun always waited for. Each case: the status, the gate that
-# fails, and the gates that run, "+" marking those that pass.
+# machine begun always waited for, and tools/mutants told that the gates
+# it names with --passed have passed only once they have. Each case: the
+# status, the gate that fails, and the gates that run, "+" marking those
+# that pass.
 case_ci_run_gates() {
   local ci=$work/ci gate given expected short line
   mkdir -p "$ci/.ci" "$ci/tools" "$ci/tests" "$ci/bench"
@@ -1008,10 +1023,14 @@ case_ci_run_gates() {
       '  [[ -e $dir/scripts-begun ]] || { echo "fresh-machine: the scripts'"'"' tests never began"; exit 3; }' \
       '  sleep 1; touch "$dir/fresh-done"' \
       'fi' \
-      '[[ $0 != */mutants || $* != --fresh-passed || -e $dir/fresh-done ]] ||' \
-      '  { echo "mutants: --fresh-passed before the fresh machine was done"; exit 3; }' \
+      'if [[ $0 == */mutants && $* == "--passed check,script,fresh" ]]; then' \
+      '  for gate in check tools_test.sh fresh-machine; do' \
+      '    [[ -e $dir/done-$gate ]] || { echo "mutants: --passed before $gate passed"; exit 3; }' \
+      '  done' \
+      'fi' \
       'echo "${0#"$dir/"}"' \
-      'status=" $GATE_STATUS "; status=${status#*" ${0##*/}:"}; exit "${status%% *}"' >"$ci/$gate"
+      'status=" $GATE_STATUS "; status=${status#*" ${0##*/}:"}; status=${status%% *}' \
+      '((status != 0)) || touch "$dir/done-${0##*/}"; exit "$status"' >"$ci/$gate"
     chmod +x "$ci/$gate"
   done
   for given in "0::install+ matrix+ scripts+ check+ fresh+ mutants+ bench+ total" \
@@ -1020,7 +1039,7 @@ case_ci_run_gates() {
     "1:tools/fresh-machine:install+ matrix+ scripts+ check+ fresh" \
     "1:tools/mutants:install+ matrix+ scripts+ check+ fresh+ mutants"; do
     IFS=: read -r expected gate line <<<"$given"
-    rm -f "$ci/scripts-begun" "$ci/fresh-done"
+    rm -f "$ci/scripts-begun" "$ci/fresh-done" "$ci"/done-*
     GATE_STATUS="${gate##*/}:$expected install-missing:0 fresh-machine:0 matrix:0 tools_test.sh:0 check:0 mutants:0 startup.sh:0" \
       run bash "$ci/.ci/run"
     expect "status when ${gate:-none} fails" "$status" "$expected"
@@ -1030,7 +1049,7 @@ case_ci_run_gates() {
         total) expected+=".ci/run: every gate passed in N s"$'\n' ;;
         install+) expected+=$'tools/install-missing\n.ci/run: tools/install-missing ... passed in N s\n' ;;
         bench+) expected+=$'bench/startup.sh\n.ci/run: bench/startup.sh --check passed in N s\n' ;;
-        mutants+) expected+=$'tools/mutants\n.ci/run: tools/mutants --fresh-passed passed in N s\n' ;;
+        mutants+) expected+=$'tools/mutants\n.ci/run: tools/mutants --passed check,script,fresh passed in N s\n' ;;
         *+) expected+="${gates[${short%+}]}"$'\n'".ci/run: ${gates[${short%+}]} passed in N s"$'\n' ;;
         *) expected+="${gates[$short]}"$'\n' ;;
       esac
@@ -1058,7 +1077,7 @@ cases=("$@")
 # These run tools/install-missing as root, a script as another user, or
 # tools/mutants on a fresh row, which needs root.
 root_cases=" install_missing_with_candidate install_missing_without_candidate
-  install_missing_update_fails install_missing_not_root root_checked_first mutants_fresh_passed "
+  install_missing_update_fails install_missing_not_root root_checked_first mutants_passed "
 for current in "${cases[@]}"; do
   declare -F "case_$current" >/dev/null ||
     { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
