@@ -310,7 +310,8 @@ case_mutants_verdicts() {
   # source (the new failing test), in the manual page, whose installed copy
   # is made at configure time, and in a cache variable's default, which
   # only a fresh configure shows (as a build that fails), after a fault in
-  # another file that CMake reads (which the dev suite catches).
+  # another file that CMake reads, whose configure fails once the cache is
+  # written.
   # shellcheck disable=SC2016 # the table's texts, planted in files as they stand
   printf '%s\t%s\t%s\t%s\t%s\n' \
     unseen main.cpp '    fail(line.data());' '    fail(string(line.data()).c_str());' 'suite dev = stdout_pipe$' \
@@ -322,8 +323,8 @@ case_mutants_verdicts() {
     stray tests/docs_test.cpp '}  // namespace' 'TEST(Docs, Extra) { FAIL(); }{NL}}  // namespace' 'suite dev Docs' \
     odd_status bench/startup.sh '! $check || exit "$missed"' 'exit 3' bench \
     page doc/word-list.1.in '"word-list @PROJECT_VERSION@"' '"word-list 1.0"' 'suite dev Install' \
-    unpaged CMakeLists.txt 'install(FILES ${PROJECT_BINARY_DIR}/word-list.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)' \
-    '(nothing)' 'suite dev Install' \
+    unconfigured CMakeLists.txt 'WILL_FAIL TRUE){NL}endif()' 'WILL_FAIL TRUE){NL}endif(){NL}message(FATAL_ERROR planted)' \
+    'suite dev Install' \
     cached tests/CMakeLists.txt 'WORD_LIST_GTEST_SOURCE ""' 'WORD_LIST_GTEST_SOURCE "/nonexistent"' \
     'suite dev Install' >"$work/table.tsv"
   run "$copy/tools/mutants" --table "$work/table.tsv" --jobs 1
@@ -341,7 +342,7 @@ case_mutants_verdicts() {
     "ERROR        stray: tests failed that \"Docs\" did not name: Docs.Extra (log: $logs/stray.log)" \
     "ERROR        odd_status: bench ended with status 3, not a finding (log: $logs/odd_status.log)" \
     'killed       page: by suite dev Install (1 failed)' \
-    'killed       unpaged: by suite dev Install (1 failed)' \
+    "ERROR        unconfigured: does not build (log: $logs/unconfigured.log)" \
     "ERROR        cached: does not build (log: $logs/cached.log)"; do
     expect "lines of the result that are: $line" "$(grep -cxF -- "$line" <<<"$out")" 1
   done
