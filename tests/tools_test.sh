@@ -879,6 +879,8 @@ case_readme_lists_what_the_gates_need() {
   # The compiler of HACKING's personal preset, which case_personal_preset builds with.
   needed+=$'\n'$(awk '/^## Personal presets/ { on = 1 } on' HACKING.md |
     sed -n 's/.*"CMAKE_CXX_COMPILER": "\([^"]*\)".*/\1/p')
+  # man, which case_readme_install_blocks runs as README's block does.
+  needed+=$'\n'man-db
   # shellcheck disable=SC2013 # package names are single words
   for package in $(sort -u <<<"$needed"); do
     expect "README lists $package" "$(grep -cx -- "$package" <<<"$listed")" 1
@@ -896,6 +898,32 @@ case_ctest_without_the_suite() {
   expect "status without the output" "$status" 8
   expect_match "message without the output" "$out" "*no-test-suite:configure-with:-D_WORD_LIST_DEVELOPER=ON*Failed*"
   rm -rf "$work/plain"
+}
+
+# README's install and uninstall blocks, as read from README.md, each run in
+# a shell of its own from the root of a copy, stopping at the first failure,
+# as a user who is not root with a home of its own: the install leaves the
+# program and its manual page, which its last line shows, and the uninstall
+# removes both.
+case_readme_install_blocks() {
+  local copy=$work/install home=$work/install-home blocks
+  local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin)
+  copy_of_sources "$copy"
+  mkdir -p "$home"
+  chmod -R a+rwX "$work"
+  mapfile -t -d '' blocks < <(awk '/^## / { on = /^## Release build and install/ }
+    on && /^```sh$/ { block = 1; next } block && /^```$/ { block = 0; printf "%c", 0 }
+    block { print }' README.md)
+  expect "blocks of the install section" "${#blocks[@]}" 2
+  run bash -c "cd '$copy' && $(printf '%q ' "${user[@]}") bash -e -c $(printf '%q' "${blocks[0]}")"
+  expect "status of the install block" "$status" 0
+  expect "the manual page shown" "$(grep -cx 'WORD-LIST(1) .* WORD-LIST(1)' <<<"$out")" 1
+  expect "files installed" "$(cd "$home" && find . -type f -printf '%m %p\n' | sort)" \
+    $'644 ./.local/share/man/man1/word-list.1\n755 ./.local/bin/word-list'
+  run bash -c "cd '$copy' && $(printf '%q ' "${user[@]}") bash -e -c $(printf '%q' "${blocks[1]}")"
+  expect "status of the uninstall block" "$status" 0
+  expect "files left" "$(cd "$home" && find . -type f)" ""
+  rm -rf "$copy" "$home"
 }
 
 # HACKING.md's example of a personal preset, in a copy, as it says to use it.
@@ -1079,10 +1107,11 @@ case_ci_run_matches_hacking() {
 
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
-# These run tools/install-missing as root, a script as another user, or
-# tools/mutants on a fresh row, which needs root.
+# These run tools/install-missing as root, a script or README's blocks as
+# another user, or tools/mutants on a fresh row, which needs root.
 root_cases=" install_missing_with_candidate install_missing_without_candidate
-  install_missing_update_fails install_missing_not_root root_checked_first mutants_passed "
+  install_missing_update_fails install_missing_not_root root_checked_first mutants_passed
+  readme_install_blocks "
 for current in "${cases[@]}"; do
   declare -F "case_$current" >/dev/null ||
     { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
