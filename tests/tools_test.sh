@@ -352,22 +352,22 @@ case_mutants_verdicts() {
 
 # A check that configures a build itself, as the scripts' tests do, leaves
 # nothing for the next mutant: here a scripts' test planted to configure
-# the dev build with a make program that is not there (as a case's PATH
-# gone with its work directory would), before the dev suite's mutant.
+# the release build with a make program that is not there (as a case's
+# PATH gone with its work directory would), in a mutant that builds the
+# release program, before a mutant of the manual page that builds it too.
 case_mutants_builds_left_clean() {
   local copy=$work/left-clean
   copy_of_sources "$copy"
   # shellcheck disable=SC2016 # the table's texts, planted in files as they stand
   printf '%s\t%s\t%s\t%s\t%s\n' \
     leak tests/tools_test.sh 'case_matrix_counts_passed_tests() {{NL}  printf' \
-    'case_matrix_counts_passed_tests() {{NL}  cmake --preset dev -D CMAKE_MAKE_PROGRAM=/nonexistent/ninja >/dev/null 2>&1 || true{NL}  expect leak 1 0{NL}  printf' \
+    'case_matrix_counts_passed_tests() {{NL}  cmake --preset release -D CMAKE_MAKE_PROGRAM=/nonexistent/ninja >/dev/null 2>&1 || true{NL}  expect leak 1 0{NL}  printf' \
     'script matrix_counts_passed_tests | bench' \
-    seen main.cpp '"The next pointer for five is: "' '"The next pointer for five is:"' 'suite dev = stdout_pipe$' \
-    >"$work/table.tsv"
+    seen doc/word-list.1.in '.SH BUGS{NL}' '.SH BUGS{NL}.XX{NL}' 'check man' >"$work/table.tsv"
   run "$copy/tools/mutants" --table "$work/table.tsv" --jobs 1
   expect status "$status" 0
   expect result "$(grep -v '^tools/mutants' <<<"$out")" \
-    $'killed       leak: by script matrix_counts_passed_tests\nkilled       seen: by suite dev = stdout_pipe$ (1 failed)'
+    $'killed       leak: by script matrix_counts_passed_tests\nkilled       seen: by check man'
   rm -rf "$copy"
 }
 
