@@ -438,7 +438,7 @@ case_mutants_killers_first() {
   run "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with no killer listed" "$status" 0
   expect "checks before its killer, none listed" "$(grep -c ' cases passed$' "$log")" 2
-  expect "note of a kill not listed" "$err" "tools/mutants: the faults were killed otherwise than $list lists;\
+  expect "note of a kill not listed" "$err" "tools/mutants: the faults were decided otherwise than $list lists;\
  $copy/build/mutants/killers.tsv lists them as they were"
   expect "killers written with its kill" "$(cmp "$list" "$copy/build/mutants/killers.tsv" && echo same)" same
   printf '%s\t%s\n' "${entry%$'\t'*}" 'script no_such_case' >>"$copy/$list"
