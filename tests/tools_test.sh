@@ -900,6 +900,21 @@ case_ctest_without_the_suite() {
   rm -rf "$work/plain"
 }
 
+# Every block of commands or configuration in README.md and HACKING.md is
+# one that a test runs, found by its section: README's quick start
+# (tools/fresh-machine), its install and uninstall (readme_install_blocks)
+# and HACKING's personal preset (personal_preset). A new one fails here
+# until a test runs it. Blocks without a language are output, compared by
+# the docs tests, or pictures.
+case_docs_blocks_each_run() {
+  expect "blocks with a language" "$(awk '/^## / { section = $0 }
+    /^```./ { print FILENAME ": " section ": " substr($0, 4) }' README.md HACKING.md)" \
+    "README.md: ## Quick start: sh
+README.md: ## Release build and install: sh
+README.md: ## Release build and install: sh
+HACKING.md: ## Personal presets: json"
+}
+
 # README's install and uninstall blocks, as read from README.md, each run in
 # a shell of its own from the root of a copy, stopping at the first failure,
 # as a user who is not root with a home of its own: the install leaves the
