@@ -73,7 +73,7 @@ build_yardsticks() {
   printf 'int main(void) { return 0; }\n' >"$dir/true.c"
   local name
   for name in echo true; do
-    "$cc" -O2 -fPIE -pie -Wl,-z,now "$dir/$name.c" -o "$dir/$name"
+    "$cc" -O2 -fPIE -pie -Wl,-z,now "$dir/$name.c" -o "$dir/$name" || return
   done
 }
 

@@ -8,7 +8,8 @@
 # relinks when it changes (relink_problems), and
 # starts in no more than its target (cross_targets) times the instructions
 # of its C echo yardstick, both counted under qemu-user. Prints
-# its line of README.md's start-up table; exits 1 when a check fails.
+# its line of README.md's start-up table; exits 1 when a check fails, 2
+# when it cannot check (a usage error, or a tool missing or failing).
 #   bench/cross.sh ARCH [BUILD_DIR]   (default build/cross-ARCH)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,7 +42,8 @@ if [[ $ran != "$("${echo_command[@]}"; echo "status 0")" ]]; then
 fi
 
 problems=()
-dynamic=$(readelf -dW "$program")
+# What cannot be read, built or counted has checked nothing: status 2.
+dynamic=$(readelf -dW "$program") || { echo "bench/cross.sh: readelf cannot read $program" >&2; exit 2; }
 [[ ! $dynamic =~ NEEDED.*(libstdc\+\+|libgcc_s) ]] || problems+=("links the C++ runtime dynamically")
 hardening_problems "$dir"
 stamp_problems "$dir"
@@ -52,10 +54,20 @@ linked=static-pie
 [[ ! $dynamic =~ NEEDED.*libstdc\+\+ ]] || linked=dynamic
 [[ $linked == "${cross_linked[$arch]}" ]] ||
   problems+=("is linked $linked, not ${cross_linked[$arch]} as it should be on $arch")
-build_yardsticks "$triple-gcc" "$dir/yardsticks"
-release=$(qemu_instructions "$qemu" "/usr/$triple" "$program")
-echo=$(qemu_instructions "$qemu" "/usr/$triple" "$dir/yardsticks/echo")
-true=$(qemu_instructions "$qemu" "/usr/$triple" "$dir/yardsticks/true")
+build_yardsticks "$triple-gcc" "$dir/yardsticks" ||
+  { echo "bench/cross.sh: $triple-gcc cannot build the yardsticks in $dir/yardsticks" >&2; exit 2; }
+# counted PROGRAM: its instructions under qemu-user, or status 2.
+counted() {
+  local count
+  if ! count=$(qemu_instructions "$qemu" "/usr/$triple" "$1") || [[ ! $count =~ ^[1-9][0-9]*$ ]]; then
+    echo "bench/cross.sh: $qemu counts no instructions for $1" >&2
+    return 2
+  fi
+  echo "$count"
+}
+release=$(counted "$program") || exit 2
+echo=$(counted "$dir/yardsticks/echo") || exit 2
+true=$(counted "$dir/yardsticks/true") || exit 2
 target=${cross_targets[$arch]}
 # shellcheck disable=SC2059 # the table's row, widths and all, is the format
 printf "$start_row" "$arch" "$linked" "$release" \

@@ -256,20 +256,80 @@ case_bench_counted_needs_no_timer() {
   rm -rf "$work/bench"
 }
 
+# A usage error: no architecture, one with no toolchain file, one whose
+# toolchain file names no emulator or no triple (in a copy), more than two
+# arguments.
 case_bench_cross_usage() {
-  local arguments
-  for arguments in "" "sparc64" "s390x build/cross-s390x extra"; do
+  local copy=$work/cross-usage arguments
+  copy_of_sources "$copy"
+  grep -v '^set(word_list_qemu ' cmake/toolchains/s390x.cmake >"$copy/cmake/toolchains/no-qemu.cmake"
+  grep -v '^set(word_list_triple ' cmake/toolchains/s390x.cmake >"$copy/cmake/toolchains/no-triple.cmake"
+  for arguments in "" "sparc64" "no-qemu" "no-triple" "s390x build/cross-s390x extra"; do
     # shellcheck disable=SC2086 # each case's arguments, split into words on purpose
-    run bench/cross.sh $arguments
+    run "$copy/bench/cross.sh" $arguments
     expect "status for [$arguments]" "$status" 2
     expect_match "message for [$arguments]" "$err" "usage: bench/cross.sh ARCH *s390x*"
   done
+  rm -rf "$copy"
 }
 
 case_bench_cross_not_built() {
   run bench/cross.sh s390x "$work/nothing-here"
   expect status "$status" 2
   expect message "$err" "bench/cross.sh: no $work/nothing-here/word-list; build it first: cmake --preset release -B $work/nothing-here --toolchain cmake/toolchains/s390x.cmake && cmake --build $work/nothing-here"
+}
+
+# bench/cross.sh on a release build for s390x: it passes as built; it
+# finds, with status 1 and its message, a program that links the C++ runtime
+# dynamically (a stand-in readelf adds the NEEDED entry) and one that does
+# not print the three lines (one that prints nothing, in the program's
+# place); and it cannot check, with status 2 and its message, when readelf
+# cannot read the program, the cross C compiler cannot build a yardstick,
+# or qemu-user fails while it counts, after one block (a stand-in over the
+# real one, in a mount namespace of its own, as the counts run with a fixed
+# PATH).
+case_bench_cross_statuses() {
+  local dir=$work/cross-s390x bin=$work/cross-bin row tool status_expected expected
+  cmake --preset release -B "$dir" --toolchain cmake/toolchains/s390x.cmake >"$work/cross-build.log" 2>&1 &&
+    cmake --build "$dir" >>"$work/cross-build.log" 2>&1
+  run bench/cross.sh s390x "$dir"
+  expect "status as built" "$status" 0
+  mkdir -p "$bin/linked" "$bin/unread" "$bin/no-gcc" "$bin/qemu"
+  cp /usr/bin/qemu-s390x "$bin/qemu/real"
+  # shellcheck disable=SC2016 # the stand-ins' own scripts
+  {
+    printf '%s\n' '#!/bin/sh' '/usr/bin/readelf "$@"' \
+      '[ "$1" != -dW ] || echo " 0x0000000000000001 (NEEDED) Shared library: [libstdc++.so.6]"' \
+      >"$bin/linked/readelf"
+    printf '%s\n' '#!/bin/sh' '[ "$1" != -dW ] || exit 1' 'exec /usr/bin/readelf "$@"' >"$bin/unread/readelf"
+    printf '%s\n' '#!/bin/sh' 'case "$*" in *echo.c*) exit 1 ;; esac' 'exec /usr/bin/s390x-linux-gnu-gcc "$@"' \
+      >"$bin/no-gcc/s390x-linux-gnu-gcc"
+    printf '%s\n' '#!/bin/sh' 'case " $* " in *" -singlestep "*) echo Trace >&3; exit 1 ;; esac' \
+      "exec '$bin/qemu/real' \"\$@\"" >"$bin/qemu/qemu-s390x"
+  }
+  chmod +x "$bin"/*/*
+  for row in \
+    "linked:1:bench/cross.sh: $dir/word-list links the C++ runtime dynamically
+bench/cross.sh: $dir/word-list is linked dynamic, not static C++ as it should be on s390x" \
+    "unread:2:bench/cross.sh: readelf cannot read $dir/word-list" \
+    "no-gcc:2:bench/cross.sh: s390x-linux-gnu-gcc cannot build the yardsticks in $dir/yardsticks" \
+    "qemu:2:bench/cross.sh: qemu-s390x counts no instructions for $dir/word-list"; do
+    IFS=: read -r tool status_expected expected <<<"${row%%$'\n'*}"
+    [[ $row != *$'\n'* ]] || expected+=$'\n'${row#*$'\n'}
+    if [[ $tool == qemu ]]; then
+      run unshare -m bash -c "mount --bind '$bin/qemu/qemu-s390x' /usr/bin/qemu-s390x && bench/cross.sh s390x '$dir'"
+    else
+      run env PATH="$bin/$tool:$PATH" bench/cross.sh s390x "$dir"
+    fi
+    expect "status with $tool" "$status" "$status_expected"
+    expect "message with $tool" "$err" "$expected"
+  done
+  echo 'int main(void) { return 0; }' | s390x-linux-gnu-gcc -x c - -o "$dir/word-list"
+  run bench/cross.sh s390x "$dir"
+  expect "status when it prints nothing" "$status" 1
+  expect "message when it prints nothing" "$err" \
+    "bench/cross.sh: $dir/word-list does not print the three lines alone and exit 0, but: status 0"
+  rm -rf "$dir" "$bin"
 }
 
 # Without the cross compilers, bench/cross.sh names both packages in one go,
@@ -1123,10 +1183,11 @@ case_ci_run_matches_hacking() {
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 # These run tools/install-missing as root, a script or README's blocks as
-# another user, or tools/mutants on a fresh row, which needs root.
+# another user, tools/mutants on a fresh row, which needs root, or a
+# stand-in mounted over a tool.
 root_cases=" install_missing_with_candidate install_missing_without_candidate
   install_missing_update_fails install_missing_not_root root_checked_first mutants_passed
-  readme_install_blocks "
+  readme_install_blocks bench_cross_statuses "
 for current in "${cases[@]}"; do
   declare -F "case_$current" >/dev/null ||
     { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
