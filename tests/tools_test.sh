@@ -510,7 +510,7 @@ case_mutants_killers_first() {
   run "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with a stale killer" "$status" 1
   expect "stale line" "$(grep '^STALE' <<<"$out")" \
-    "STALE        tools/common.sh: negate: no such line => x has a killer listed, but no fault is generated so"
+    "STALE        tools/common.sh: negate: no such line => x has a check listed to run first, but no fault is generated so"
   rm -rf "$copy"
 }
 
