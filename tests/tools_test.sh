@@ -285,17 +285,15 @@ case_bench_cross_not_built() {
 # not print the three lines (one that prints nothing, in the program's
 # place); and it cannot check, with status 2 and its message, when readelf
 # cannot read the program, the cross C compiler cannot build a yardstick,
-# or qemu-user fails while it counts, after one block (a stand-in over the
-# real one, in a mount namespace of its own, as the counts run with a fixed
-# PATH).
+# or qemu-user fails while it counts, after some blocks (a yardstick made
+# to crash by a stand-in for the compiler).
 case_bench_cross_statuses() {
   local dir=$work/cross-s390x bin=$work/cross-bin row tool status_expected expected
   cmake --preset release -B "$dir" --toolchain cmake/toolchains/s390x.cmake >"$work/cross-build.log" 2>&1 &&
     cmake --build "$dir" >>"$work/cross-build.log" 2>&1
   run bench/cross.sh s390x "$dir"
   expect "status as built" "$status" 0
-  mkdir -p "$bin/linked" "$bin/unread" "$bin/no-gcc" "$bin/qemu"
-  cp /usr/bin/qemu-s390x "$bin/qemu/real"
+  mkdir -p "$bin/linked" "$bin/unread" "$bin/no-gcc" "$bin/crash"
   # shellcheck disable=SC2016 # the stand-ins' own scripts
   {
     printf '%s\n' '#!/bin/sh' '/usr/bin/readelf "$@"' \
@@ -304,8 +302,9 @@ case_bench_cross_statuses() {
     printf '%s\n' '#!/bin/sh' '[ "$1" != -dW ] || exit 1' 'exec /usr/bin/readelf "$@"' >"$bin/unread/readelf"
     printf '%s\n' '#!/bin/sh' 'case "$*" in *echo.c*) exit 1 ;; esac' 'exec /usr/bin/s390x-linux-gnu-gcc "$@"' \
       >"$bin/no-gcc/s390x-linux-gnu-gcc"
-    printf '%s\n' '#!/bin/sh' 'case " $* " in *" -singlestep "*) echo Trace >&3; exit 1 ;; esac' \
-      "exec '$bin/qemu/real' \"\$@\"" >"$bin/qemu/qemu-s390x"
+    printf '%s\n' '#!/bin/sh' 'for a; do case $a in' \
+      '  *true.c) echo "int main(void) { return *(volatile int *)0; }" >"$a" ;;' 'esac; done' \
+      'exec /usr/bin/s390x-linux-gnu-gcc "$@"' >"$bin/crash/s390x-linux-gnu-gcc"
   }
   chmod +x "$bin"/*/*
   for row in \
@@ -313,15 +312,13 @@ case_bench_cross_statuses() {
 bench/cross.sh: $dir/word-list is linked dynamic, not static C++ as it should be on s390x" \
     "unread:2:bench/cross.sh: readelf cannot read $dir/word-list" \
     "no-gcc:2:bench/cross.sh: s390x-linux-gnu-gcc cannot build the yardsticks in $dir/yardsticks" \
-    "qemu:2:bench/cross.sh: qemu-s390x counts no instructions for $dir/word-list"; do
+    "crash:2:bench/cross.sh: qemu-s390x counts no instructions for $dir/yardsticks/true"; do
     IFS=: read -r tool status_expected expected <<<"${row%%$'\n'*}"
     [[ $row != *$'\n'* ]] || expected+=$'\n'${row#*$'\n'}
-    if [[ $tool == qemu ]]; then
-      run unshare -m bash -c "mount --bind '$bin/qemu/qemu-s390x' /usr/bin/qemu-s390x && bench/cross.sh s390x '$dir'"
-    else
-      run env PATH="$bin/$tool:$PATH" bench/cross.sh s390x "$dir"
-    fi
+    run env PATH="$bin/$tool:$PATH" bench/cross.sh s390x "$dir"
     expect "status with $tool" "$status" "$status_expected"
+    # After the crashing yardstick's own, from qemu-user.
+    [[ $tool != crash ]] || err=${err##*$'\n'}
     expect "message with $tool" "$err" "$expected"
   done
   echo 'int main(void) { return 0; }' | s390x-linux-gnu-gcc -x c - -o "$dir/word-list"
@@ -1183,11 +1180,10 @@ case_ci_run_matches_hacking() {
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 # These run tools/install-missing as root, a script or README's blocks as
-# another user, tools/mutants on a fresh row, which needs root, or a
-# stand-in mounted over a tool.
+# another user, or tools/mutants on a fresh row, which needs root.
 root_cases=" install_missing_with_candidate install_missing_without_candidate
   install_missing_update_fails install_missing_not_root root_checked_first mutants_passed
-  readme_install_blocks bench_cross_statuses "
+  readme_install_blocks "
 for current in "${cases[@]}"; do
   declare -F "case_$current" >/dev/null ||
     { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
