@@ -178,7 +178,8 @@ case_check_missing_tool() {
   local missing gate tool package
   for missing in memcheck:valgrind:valgrind tidy:clang-tidy:clang-tidy cppcheck:cppcheck:cppcheck \
     format:clang-format:clang-format shellcheck:shellcheck:shellcheck elf:objdump:binutils \
-    plain:readelf:binutils man:groff:groff-base relink:ninja:ninja-build reproducible:faketime:faketime; do
+    plain:readelf:binutils man:groff:groff-base relink:ninja:ninja-build reproducible:faketime:faketime \
+    elf:make:make elf:clang++:clang tidy:clang++:clang reproducible:cmp:diffutils; do
     IFS=: read -r gate tool package <<<"$missing"
     run env PATH="$(path_without "$tool")" tools/check "$gate"
     expect "status of $gate without $tool" "$status" 2
