@@ -314,8 +314,8 @@ bench/cross.sh: $dir/word-list is linked dynamic, not static C++ as it should be
     "unread:2:bench/cross.sh: readelf cannot read $dir/word-list" \
     "no-gcc:2:bench/cross.sh: s390x-linux-gnu-gcc cannot build the yardsticks in $dir/yardsticks" \
     "crash:2:bench/cross.sh: qemu-s390x counts no instructions for $dir/yardsticks/true"; do
-    IFS=: read -r tool status_expected expected <<<"${row%%$'\n'*}"
-    [[ $row != *$'\n'* ]] || expected+=$'\n'${row#*$'\n'}
+    tool=${row%%:*} expected=${row#*:}
+    status_expected=${expected%%:*} expected=${expected#*:}
     run env PATH="$bin/$tool:$PATH" bench/cross.sh s390x "$dir"
     expect "status with $tool" "$status" "$status_expected"
     # After the crashing yardstick's own, from qemu-user.
