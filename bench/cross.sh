@@ -45,7 +45,7 @@ problems=()
 # What cannot be read, built or counted has checked nothing: status 2.
 dynamic=$(readelf -dW "$program") || { echo "bench/cross.sh: readelf cannot read $program" >&2; exit 2; }
 [[ ! $dynamic =~ NEEDED.*(libstdc\+\+|libgcc_s) ]] || problems+=("links the C++ runtime dynamically")
-hardening_problems "$dir"
+hardening_problems "$dir" || exit 2
 stamp_problems "$dir"
 relink_problems "$dir"
 

@@ -582,7 +582,7 @@ case_flags_of_commands() {
 # of $bin ahead on PATH and the variables given.
 problems_of() {
   run env PATH="$bin:$PATH" "${@:3}" bash -c \
-    "source tools/common.sh && problems=() && $1 '$2' 2>/dev/null && printf '%s\n' \"\${problems[@]}\""
+    "source tools/common.sh && problems=() && $1 '$2' && printf '%s\n' \"\${problems[@]}\""
 }
 
 # hardening_problems' decisions, one claim broken at a time, on a build
@@ -596,7 +596,7 @@ case_hardening_problems_decisions() {
   # shellcheck disable=SC2016 # the stand-ins' own scripts
   {
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN_BAD" != build ]' >"$bin/cmake"
-    printf '%s\n' '#!/bin/sh' 'case $1 in' \
+    printf '%s\n' '#!/bin/sh' 'case "${0##*/} $*" in $STANDIN_FAILS) exit 1 ;; esac' 'case $1 in' \
       '  -hW) [ "$STANDIN_BAD" = pie ] && echo "  Type: EXEC (Executable file)" ||' \
       '         echo "  Type: DYN (Position-Independent Executable file)"' \
       '       [ "$STANDIN_MACHINE" = riscv ] && echo "  Machine: RISC-V" || echo "  Machine: X86-64" ;;' \
@@ -606,7 +606,8 @@ case_hardening_problems_decisions() {
       '       [ "$STANDIN_BAD" = relro ] || echo "  GNU_RELRO      0x2d5c 0x2d5c 0x2d5c 0x2a4 0x2a4 R   0x1"' \
       '       [ "$STANDIN_BAD" = stack ] && m=RWE || m="RW "' \
       '       echo "  GNU_STACK      0x000000 0x0 0x0 0x000000 0x000000 $m 0x10" ;;' 'esac' >"$bin/readelf"
-    printf '%s\n' '#!/bin/sh' 'case ${0##*/} in "$STANDIN_PREFIX"objdump) ;; *) exit 1 ;; esac' 'case "$*" in' \
+    printf '%s\n' '#!/bin/sh' 'case ${0##*/} in "$STANDIN_PREFIX"objdump) ;; *) exit 1 ;; esac' \
+      'case "${0##*/} $*" in $STANDIN_FAILS) exit 1 ;; esac' 'echo "file format"' 'case "$*" in' \
       '  *--disassemble=main\ *) [ "$STANDIN_BAD" = canary ] || echo "call __stack_chk_fail" ;;' \
       '  *--disassemble=_Z11escapingIntv*) [ "$STANDIN_BAD" = strong ] || echo "call __stack_chk_fail" ;;' \
       '  *--disassemble=_Z10printsList*) [ "$STANDIN_BAD" = fortify ] || echo "jmp __vprintf_chk" ;;' \
@@ -615,6 +616,7 @@ case_hardening_problems_decisions() {
       '      printf "h\nh\nh\norq \$0x0,(%%rsp)\n" ;;' \
       '  -dr\ *) [ "$STANDIN_BAD" = snprintf ] || echo "call __snprintf_chk" ;;' 'esac' >"$bin/objdump"
     printf '%s\n' '#!/bin/sh' 'case ${0##*/} in "$STANDIN_PREFIX"nm) ;; *) exit 1 ;; esac' \
+      'case "${0##*/} $*" in $STANDIN_FAILS) exit 1 ;; esac' \
       'echo "0000000000000000 T _Z10printsListPKcP13__va_list_tag"' >"$bin/nm"
   }
   chmod +x "$bin"/*
@@ -664,6 +666,20 @@ case_hardening_problems_decisions() {
     problems_of hardening_problems "$fix" STANDIN_BAD="$bad" STANDIN_MACHINE="$setting" \
       STANDIN_PREFIX="$([[ $setting != cross ]] || echo s390x-linux-gnu-)"
     expect "problems for [${row%%:*}]" "$out" "$expected"
+    expect "status for [${row%%:*}]" "$status" 0
+  done
+  # A tool that fails on any one of its reads has checked nothing: status 2,
+  # naming the tool, whatever the other reads would show.
+  local fails
+  fixture ""
+  for fails in "readelf -hW *" "readelf -dW *" "readelf -lW *" "objdump -dr --disassemble=main *" \
+    "objdump -dr /*" "objdump -dr --disassemble=_Z11escapingIntv *" "nm *" \
+    "objdump -dr --disassemble=_Z10printsList*" "objdump -d --disassemble=_Z10largeFramev *-probe.dir/*" \
+    "objdump -d --disassemble=_Z10largeFramev *without-clash*"; do
+    problems_of hardening_problems "$fix" STANDIN_BAD= STANDIN_FAILS="$fails"
+    expect "status when [$fails] fails" "$status" 2
+    expect "problems when [$fails] fails" "$out" ""
+    expect_match "message when [$fails] fails" "$err" "${fails%% *} cannot read what it is given, or printed nothing: ${fails%% *} *"
   done
 }
 

@@ -92,9 +92,23 @@ compile_flags() {
 
 # pie_problems FILE adds to the array problems what FILE lacks of a
 # position-independent executable bound in full at start (BIND_NOW).
+# Status 2 when readelf cannot read FILE.
 pie_problems() {
-  [[ $(readelf -hW "$1") =~ Type:\ +DYN\  ]] || problems+=("is not position-independent")
-  [[ $(readelf -dW "$1") =~ \(FLAGS\)\ +[A-Z_\ ]*BIND_NOW ]] || problems+=("is not BIND_NOW")
+  local header dynamic
+  output_of header readelf -hW "$1" && output_of dynamic readelf -dW "$1" || return 2
+  [[ $header =~ Type:\ +DYN\  ]] || problems+=("is not position-independent")
+  [[ $dynamic =~ \(FLAGS\)\ +[A-Z_\ ]*BIND_NOW ]] || problems+=("is not BIND_NOW")
+}
+
+# output_of VAR COMMAND...: COMMAND's standard output in VAR, or status 2,
+# saying so, when it fails or prints nothing: a tool that cannot read what
+# it is given has checked nothing.
+output_of() {
+  # shellcheck disable=SC2034 # a name of the caller's
+  local -n output_of_into=$1
+  output_of_into=$("${@:2}") && [[ -n $output_of_into ]] && return
+  echo "${2##*/} cannot read what it is given, or printed nothing: ${*:2}" >&2
+  return 2
 }
 
 # hardening_problems DIR adds to the array problems each hardening claim
@@ -132,8 +146,10 @@ hardening_problems() {
     problems+=("cannot be built with its hardening probes")
     return
   fi
-  pie_problems "$binary"
-  segments=$(readelf -lW "$binary")
+  pie_problems "$binary" || return 2
+  # What these tools cannot read has checked nothing: status 2.
+  local header disassembled framed unframed
+  output_of header readelf -hW "$binary" && output_of segments readelf -lW "$binary" || return 2
   if grep -q '^WORD_LIST_STATIC_PIE_RUNS:INTERNAL=1$' "$dir/CMakeCache.txt"; then
     [[ $segments != *" INTERP "* ]] || problems+=("has a program interpreter")
   fi
@@ -142,22 +158,28 @@ hardening_problems() {
   # In main.cpp's object, whose relocations name what its code calls on
   # every architecture (MIPS code calls through registers).
   object=$dir/CMakeFiles/word-list.dir/main.cpp.o
-  [[ $("$objdump" -dr --disassemble=main "$object") == *__stack_chk_fail* ]] ||
+  output_of disassembled "$objdump" -dr --disassemble=main "$object" || return 2
+  [[ $disassembled == *__stack_chk_fail* ]] ||
     problems+=("has a main that checks no stack canary (-fstack-protector-strong)")
   # glibc's headers fortify a call with variable arguments for GCC only.
   if grep -qx 'set(CMAKE_CXX_COMPILER_ID "GNU")' "$dir"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
-    [[ $("$objdump" -dr "$object") == *__snprintf_chk* ]] ||
+    output_of disassembled "$objdump" -dr "$object" || return 2
+    [[ $disassembled == *__snprintf_chk* ]] ||
       problems+=("has a snprintf that is not fortified (-D_FORTIFY_SOURCE=2)")
   fi
 
   probe=$dir/CMakeFiles/word-list-hardening-probe.dir/cmake/hardening_probe.cpp.o
   plain=$dir/CMakeFiles/word-list-hardening-probe-without-clash-protection.dir/cmake/hardening_probe.cpp.o
-  [[ $("$objdump" -dr --disassemble=_Z11escapingIntv "$probe") == *__stack_chk_fail* ]] ||
+  output_of disassembled "$objdump" -dr --disassemble=_Z11escapingIntv "$probe" || return 2
+  [[ $disassembled == *__stack_chk_fail* ]] ||
     problems+=("is compiled without the strong stack protector (-fstack-protector-strong)")
   # Its va_list, and so its mangled name, differs by architecture.
-  symbol=$("$nm" --defined-only "$probe" | awk '$3 ~ /^_Z10printsList/ { print $3 }')
+  output_of symbol "$nm" --defined-only "$probe" || return 2
+  symbol=$(awk '$3 ~ /^_Z10printsList/ { print $3 }' <<<"$symbol")
+  disassembled=
+  [[ -z $symbol ]] || output_of disassembled "$objdump" -dr --disassemble="$symbol" "$probe" || return 2
   # vprintf(...) is vfprintf(stdout, ...), and at -Os it stays a call of its own.
-  [[ -n $symbol && $("$objdump" -dr --disassemble="$symbol" "$probe") =~ __vf?printf_chk ]] ||
+  [[ $disassembled =~ __vf?printf_chk ]] ||
     problems+=("is compiled without _FORTIFY_SOURCE at level 2 (-D_FORTIFY_SOURCE=2)")
   local main_flags probe_flags
   main_flags=$(compile_flags "$dir" CMakeFiles/word-list.dir/main.cpp.o | sed 's/^-fPIE$/-fPIC/')
@@ -169,11 +191,12 @@ hardening_problems() {
     main_flags=$(tr '\n' ' ' <<<"$main_flags") probe_flags=$(tr '\n' ' ' <<<"$probe_flags")
     problems+=("compiles main.cpp with \"$main_flags\", not as its hardening probe is: \"$probe_flags\"")
   fi
-  if [[ $(readelf -hW "$binary") != *RISC-V* ]] &&
-    [[ $("$objdump" -d --disassemble=_Z10largeFramev "$probe" | tail -n +4) == \
-      "$("$objdump" -d --disassemble=_Z10largeFramev "$plain" | tail -n +4)" ]]; then
+  [[ $header != *RISC-V* ]] || return 0
+  # The two frames' code, past objdump's header, which names the file.
+  output_of framed "$objdump" -d --disassemble=_Z10largeFramev "$probe" &&
+    output_of unframed "$objdump" -d --disassemble=_Z10largeFramev "$plain" || return 2
+  [[ $(tail -n +4 <<<"$framed") != "$(tail -n +4 <<<"$unframed")" ]] ||
     problems+=("is compiled without stack-clash protection (-fstack-clash-protection)")
-  fi
 }
 
 # relink_problems DIR adds to the array problems where the program of the
