@@ -596,7 +596,7 @@ case_hardening_problems_decisions() {
   # shellcheck disable=SC2016 # the stand-ins' own scripts
   {
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN_BAD" != build ]' >"$bin/cmake"
-    printf '%s\n' '#!/bin/sh' 'case "${0##*/} $*" in $STANDIN_FAILS) exit 1 ;; esac' 'case $1 in' \
+    printf '%s\n' '#!/bin/sh' 'case "${0##*/} $*" in $STANDIN_FAILS) echo partial; exit 1 ;; $STANDIN_EMPTY) exit ;; esac' 'case $1 in' \
       '  -hW) [ "$STANDIN_BAD" = pie ] && echo "  Type: EXEC (Executable file)" ||' \
       '         echo "  Type: DYN (Position-Independent Executable file)"' \
       '       [ "$STANDIN_MACHINE" = riscv ] && echo "  Machine: RISC-V" || echo "  Machine: X86-64" ;;' \
@@ -607,7 +607,7 @@ case_hardening_problems_decisions() {
       '       [ "$STANDIN_BAD" = stack ] && m=RWE || m="RW "' \
       '       echo "  GNU_STACK      0x000000 0x0 0x0 0x000000 0x000000 $m 0x10" ;;' 'esac' >"$bin/readelf"
     printf '%s\n' '#!/bin/sh' 'case ${0##*/} in "$STANDIN_PREFIX"objdump) ;; *) exit 1 ;; esac' \
-      'case "${0##*/} $*" in $STANDIN_FAILS) exit 1 ;; esac' 'echo "file format"' 'case "$*" in' \
+      'case "${0##*/} $*" in $STANDIN_FAILS) echo partial; exit 1 ;; $STANDIN_EMPTY) exit ;; esac' 'echo "file format"' 'case "$*" in' \
       '  *--disassemble=main\ *) [ "$STANDIN_BAD" = canary ] || echo "call __stack_chk_fail" ;;' \
       '  *--disassemble=_Z11escapingIntv*) [ "$STANDIN_BAD" = strong ] || echo "call __stack_chk_fail" ;;' \
       '  *--disassemble=_Z10printsList*) [ "$STANDIN_BAD" = fortify ] || echo "jmp __vprintf_chk" ;;' \
@@ -616,7 +616,7 @@ case_hardening_problems_decisions() {
       '      printf "h\nh\nh\norq \$0x0,(%%rsp)\n" ;;' \
       '  -dr\ *) [ "$STANDIN_BAD" = snprintf ] || echo "call __snprintf_chk" ;;' 'esac' >"$bin/objdump"
     printf '%s\n' '#!/bin/sh' 'case ${0##*/} in "$STANDIN_PREFIX"nm) ;; *) exit 1 ;; esac' \
-      'case "${0##*/} $*" in $STANDIN_FAILS) exit 1 ;; esac' \
+      'case "${0##*/} $*" in $STANDIN_FAILS) echo partial; exit 1 ;; $STANDIN_EMPTY) exit ;; esac' \
       'echo "0000000000000000 T _Z10printsListPKcP13__va_list_tag"' >"$bin/nm"
   }
   chmod +x "$bin"/*
@@ -668,18 +668,22 @@ case_hardening_problems_decisions() {
     expect "problems for [${row%%:*}]" "$out" "$expected"
     expect "status for [${row%%:*}]" "$status" 0
   done
-  # A tool that fails on any one of its reads has checked nothing: status 2,
-  # naming the tool, whatever the other reads would show.
-  local fails
+  # A tool that fails (after some output) or prints nothing on any one of
+  # its reads has checked nothing: status 2, naming the tool, whatever the
+  # other reads would show.
+  local call how
   fixture ""
-  for fails in "readelf -hW *" "readelf -dW *" "readelf -lW *" "objdump -dr --disassemble=main *" \
+  for call in "readelf -hW *" "readelf -dW *" "readelf -lW *" "objdump -dr --disassemble=main *" \
     "objdump -dr /*" "objdump -dr --disassemble=_Z11escapingIntv *" "nm *" \
     "objdump -dr --disassemble=_Z10printsList*" "objdump -d --disassemble=_Z10largeFramev *-probe.dir/*" \
     "objdump -d --disassemble=_Z10largeFramev *without-clash*"; do
-    problems_of hardening_problems "$fix" STANDIN_BAD= STANDIN_FAILS="$fails"
-    expect "status when [$fails] fails" "$status" 2
-    expect "problems when [$fails] fails" "$out" ""
-    expect_match "message when [$fails] fails" "$err" "${fails%% *} cannot read what it is given, or printed nothing: ${fails%% *} *"
+    for how in FAILS EMPTY; do
+      problems_of hardening_problems "$fix" STANDIN_BAD= "STANDIN_$how=$call"
+      expect "status when [$call] $how" "$status" 2
+      expect "problems when [$call] $how" "$out" ""
+      expect_match "message when [$call] $how" "$err" \
+        "${call%% *} cannot read what it is given, or printed nothing: ${call%% *} *"
+    done
   done
 }
 

@@ -92,23 +92,23 @@ compile_flags() {
 
 # pie_problems FILE adds to the array problems what FILE lacks of a
 # position-independent executable bound in full at start (BIND_NOW).
-# Status 2 when readelf cannot read FILE.
+# Fails when readelf cannot read FILE (output_of).
 pie_problems() {
   local header dynamic
-  output_of header readelf -hW "$1" && output_of dynamic readelf -dW "$1" || return 2
+  output_of header readelf -hW "$1" && output_of dynamic readelf -dW "$1" || return 1
   [[ $header =~ Type:\ +DYN\  ]] || problems+=("is not position-independent")
   [[ $dynamic =~ \(FLAGS\)\ +[A-Z_\ ]*BIND_NOW ]] || problems+=("is not BIND_NOW")
 }
 
-# output_of VAR COMMAND...: COMMAND's standard output in VAR, or status 2,
-# saying so, when it fails or prints nothing: a tool that cannot read what
-# it is given has checked nothing.
+# output_of VAR COMMAND...: COMMAND's standard output in VAR; fails, saying
+# so, when COMMAND fails or prints nothing: a tool that cannot read what it
+# is given has checked nothing, and its callers say status 2.
 output_of() {
   # shellcheck disable=SC2034 # a name of the caller's
   local -n output_of_into=$1
   output_of_into=$("${@:2}") && [[ -n $output_of_into ]] && return
   echo "${2##*/} cannot read what it is given, or printed nothing: ${*:2}" >&2
-  return 2
+  return 1
 }
 
 # hardening_problems DIR adds to the array problems each hardening claim
