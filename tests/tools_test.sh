@@ -1033,6 +1033,34 @@ case_personal_preset() {
 
 # clang-tidy or shellcheck that crashes has not checked: the gate neither
 # passes nor reports a finding.
+# The verdict is tools/check's: a tool's findings are 1, a tool that ends
+# otherwise 2, and so is a gate that a failing command stopped (under set
+# -e, with that command's status), findings or not. Stand-ins answer with
+# STANDIN_STATUS, in a copy that no other case builds in.
+case_check_verdicts() {
+  local copy=$work/verdicts bin=$work/verdicts-bin row gate tool code expected message
+  copy_of_sources "$copy"
+  for tool in clang-format shellcheck cmake groff; do
+    # Each in a directory of its own, that the others' gates do not see.
+    mkdir -p "$bin/$tool"
+    # shellcheck disable=SC2016 # the stand-in's own script
+    printf '%s\n' '#!/bin/sh' 'echo "what ${0##*/} says"' 'exit $STANDIN_STATUS' >"$bin/$tool/$tool"
+    chmod +x "$bin/$tool/$tool"
+  done
+  for row in "format:clang-format:0:0:" "format:clang-format:1:1:format: clang-format has findings, above" \
+    "format:clang-format:134:2:format: clang-format ended with status 134, so it did not check" \
+    "shellcheck:shellcheck:1:1:shellcheck: shellcheck has findings, above" \
+    "shellcheck:shellcheck:3:2:shellcheck: shellcheck ended with status 3, so it did not check" \
+    "relink:cmake:1:2:tools/check: relink stopped where a command failed (status 1), so it did not check" \
+    "man:groff:0:1:man: groff warns: what groff says" \
+    "man:groff:1:2:tools/check: man stopped where a command failed (status 1), so it did not check"; do
+    IFS=: read -r gate tool code expected message <<<"$row"
+    run env PATH="$bin/$tool:$PATH" STANDIN_STATUS="$code" "$copy/tools/check" "$gate"
+    expect "status of $gate when $tool ends with $code" "$status" "$expected"
+    expect "message of $gate when $tool ends with $code" "$(tail -n 1 <<<"$err")" "$message"
+  done
+  rm -rf "$copy"
+}
 case_check_tidy_crash() {
   copy_of_sources "$work/tidy"
   mkdir -p "$work/crashing"
@@ -1046,7 +1074,7 @@ case_check_tidy_crash() {
   run env PATH="$work/crashing:$PATH" "$work/tidy/tools/check" shellcheck
   expect "status of a crashing shellcheck" "$status" 2
   expect "message of a crashing shellcheck" "$(tail -n 1 <<<"$err")" \
-    "shellcheck: ended with status 139, so it did not check"
+    "shellcheck: shellcheck ended with status 139, so it did not check"
   run env PATH="$work/crashing:$PATH" "$work/tidy/tools/check" tidy
   expect status "$status" 2
   expect message "$(tail -n 1 <<<"$err")" \
