@@ -1047,7 +1047,13 @@ case_check_verdicts() {
     printf '%s\n' '#!/bin/sh' 'echo "what ${0##*/} says"' 'exit $STANDIN_STATUS' >"$bin/$tool/$tool"
     chmod +x "$bin/$tool/$tool"
   done
-  for row in "format:clang-format:0:0:" "format:clang-format:1:1:format: clang-format has findings, above" \
+  # An entry point of its own, in the copy.
+  # shellcheck disable=SC2016 # the stand-in's own script
+  printf '%s\n' '#!/bin/sh' 'echo "what startup.sh says" >&2' 'exit $STANDIN_STATUS' >"$copy/bench/startup.sh"
+  for row in "startup:startup.sh:0:0:what startup.sh says" "startup:startup.sh:1:1:startup: bench/startup.sh --check has findings, above" \
+    "startup:startup.sh:2:2:what startup.sh says" \
+    "startup:startup.sh:139:2:startup: bench/startup.sh --check ended with status 139, so it did not check" \
+    "format:clang-format:0:0:" "format:clang-format:1:1:format: clang-format has findings, above" \
     "format:clang-format:134:2:format: clang-format ended with status 134, so it did not check" \
     "shellcheck:shellcheck:1:1:shellcheck: shellcheck has findings, above" \
     "shellcheck:shellcheck:3:2:shellcheck: shellcheck ended with status 3, so it did not check" \
@@ -1164,48 +1170,49 @@ case_matrix_counts_passed_tests() {
 # that pass.
 case_ci_run_gates() {
   local ci=$work/ci gate given expected short line
-  mkdir -p "$ci/.ci" "$ci/tools" "$ci/tests" "$ci/bench"
+  mkdir -p "$ci/.ci" "$ci/tools"
   cp .ci/run "$ci/.ci/run"
-  local -A gates=([install]=tools/install-missing [matrix]=tools/matrix [fresh]=tools/fresh-machine
-    [scripts]=tests/tools_test.sh [check]=tools/check [mutants]=tools/mutants [bench]=bench/startup.sh)
-  for gate in "${gates[@]}"; do
-    # shellcheck disable=SC2016 # a stand-in's own script
-    printf '%s\n' '#!/usr/bin/env bash' 'dir=$(dirname "$0")/..' \
-      '[[ $0 != */tools_test.sh ]] || touch "$dir/scripts-begun"' \
-      'if [[ $0 == */fresh-machine ]]; then' \
-      '  for ((i = 0; i < 600; i++)); do [[ -e $dir/scripts-begun ]] && break; sleep 0.1; done' \
-      '  [[ -e $dir/scripts-begun ]] || { echo "fresh-machine: the scripts'"'"' tests never began"; exit 3; }' \
-      '  sleep 1; touch "$dir/fresh-done"' \
-      'fi' \
-      'if [[ $0 == */mutants && $* == "--passed check,script,fresh" ]]; then' \
-      '  for gate in check tools_test.sh fresh-machine; do' \
-      '    [[ -e $dir/done-$gate ]] || { echo "mutants: --passed before $gate passed"; exit 3; }' \
-      '  done' \
-      'fi' \
-      'echo "${0#"$dir/"}"' \
-      'status=" $GATE_STATUS "; status=${status#*" ${0##*/}:"}; status=${status%% *}' \
-      '((status != 0)) || touch "$dir/done-${0##*/}"; exit "$status"' >"$ci/$gate"
-    chmod +x "$ci/$gate"
-  done
-  for given in "0::install+ matrix+ scripts+ check+ fresh+ mutants+ bench+ total" \
-    "2:tools/matrix:install+ matrix" \
-    "1:tests/tools_test.sh:install+ matrix+ scripts fresh+" \
-    "1:tools/fresh-machine:install+ matrix+ scripts+ check+ fresh" \
-    "1:tools/mutants:install+ matrix+ scripts+ check+ fresh+ mutants"; do
+  # What .ci/run runs for each gate, by its name in tools/check.
+  local -A gates=([install-missing]="tools/install-missing ..." [matrix]="tools/check matrix"
+    [fresh]="tools/check fresh" [scripts]="tools/check scripts" [check]="tools/check"
+    [mutants]="tools/check --passed check,script,fresh mutants" [startup]="tools/check startup")
+  # One stand-in for both commands: it names the gate it runs, and ends as
+  # GATE_STATUS says for that name.
+  # shellcheck disable=SC2016 # the stand-in's own script
+  printf '%s\n' '#!/usr/bin/env bash' 'dir=$(dirname "$0")/..' 'name=install-missing' \
+    '[[ $0 != */check ]] || name=check' '[[ $0 != */check ]] || (($# == 0)) || name=${!#}' \
+    '[[ $name != scripts ]] || touch "$dir/scripts-begun"' \
+    'if [[ $name == fresh ]]; then' \
+    '  for ((i = 0; i < 600; i++)); do [[ -e $dir/scripts-begun ]] && break; sleep 0.1; done' \
+    '  [[ -e $dir/scripts-begun ]] || { echo "fresh: the scripts'"'"' tests never began"; exit 3; }' \
+    '  sleep 1; touch "$dir/fresh-done"' \
+    'fi' \
+    'if [[ $name == mutants && $* == "--passed check,script,fresh mutants" ]]; then' \
+    '  for gate in check scripts fresh; do' \
+    '    [[ -e $dir/done-$gate ]] || { echo "mutants: --passed before $gate passed"; exit 3; }' \
+    '  done' \
+    'fi' \
+    'echo "$name"' \
+    'status=" $GATE_STATUS "; status=${status#*" $name:"}; status=${status%% *}' \
+    '((status != 0)) || touch "$dir/done-$name"; exit "$status"' >"$ci/tools/check"
+  chmod +x "$ci/tools/check"
+  cp "$ci/tools/check" "$ci/tools/install-missing"
+  for given in "0::install-missing+ matrix+ scripts+ check+ fresh+ mutants+ startup+ total" \
+    "2:matrix:install-missing+ matrix" \
+    "1:scripts:install-missing+ matrix+ scripts fresh+" \
+    "1:fresh:install-missing+ matrix+ scripts+ check+ fresh" \
+    "1:mutants:install-missing+ matrix+ scripts+ check+ fresh+ mutants"; do
     IFS=: read -r expected gate line <<<"$given"
     rm -f "$ci/scripts-begun" "$ci/fresh-done" "$ci"/done-*
-    GATE_STATUS="${gate##*/}:$expected install-missing:0 fresh-machine:0 matrix:0 tools_test.sh:0 check:0 mutants:0 startup.sh:0" \
+    GATE_STATUS="$gate:$expected install-missing:0 fresh:0 matrix:0 scripts:0 check:0 mutants:0 startup:0" \
       run bash "$ci/.ci/run"
     expect "status when ${gate:-none} fails" "$status" "$expected"
     expected=
     for short in $line; do
       case $short in
         total) expected+=".ci/run: every gate passed in N s"$'\n' ;;
-        install+) expected+=$'tools/install-missing\n.ci/run: tools/install-missing ... passed in N s\n' ;;
-        bench+) expected+=$'bench/startup.sh\n.ci/run: bench/startup.sh --check passed in N s\n' ;;
-        mutants+) expected+=$'tools/mutants\n.ci/run: tools/mutants --passed check,script,fresh passed in N s\n' ;;
-        *+) expected+="${gates[${short%+}]}"$'\n'".ci/run: ${gates[${short%+}]} passed in N s"$'\n' ;;
-        *) expected+="${gates[$short]}"$'\n' ;;
+        *+) expected+="${short%+}"$'\n'".ci/run: ${gates[${short%+}]} passed in N s"$'\n' ;;
+        *) expected+="$short"$'\n' ;;
       esac
     done
     expect "output when ${gate:-none} fails" \
@@ -1219,11 +1226,25 @@ case_ci_run_gates() {
 # HACKING.md names the gates .ci/run runs one after another, in its order.
 case_ci_run_matches_hacking() {
   local run named
-  run=$(sed -n '/^gate tools\/\(install-missing\|fresh-machine\)\b/d; s/^gate \(.*\)$/\1/p' .ci/run | tr '\n' ' ')
+  run=$(sed -n '/^gate tools\/\(install-missing\|check fresh\)\b/d; s/^gate \(.*\)$/\1/p' .ci/run | tr '\n' ' ')
   named=$(tr '\n' ' ' <HACKING.md)
   named=${named#*"\`--no-install-recommends\`), then runs "}
   named=$(sed 's/`//g; s/,\? and / /; s/, / /g' <<<"${named%%, one after another*}")
   expect "gates in HACKING.md" "$named " "$run"
+}
+
+# .ci/run runs every gate that tools/check --list lists: each that runs
+# another entry point by name, and the quality gates, tools/check's
+# default, in one.
+case_ci_run_runs_every_gate() {
+  local named entries
+  named=$(sed -n 's/^gate tools\/check \(--[a-z-]* [^ ]* \)*\([a-z]*\)\( .*\)\?$/\2/p' .ci/run | sort)
+  entries=$(sed -n 's/^entry_gates=" \(.*\) "$/\1/p' tools/check | tr ' ' '\n' | sort)
+  expect "gates .ci/run names" "$named" "$entries"
+  expect "the quality gates run" "$(grep -cx 'gate tools/check' .ci/run)" 1
+  run tools/check --list
+  expect "gates named that tools/check lists" "$(awk '{ print $1 }' <<<"$out" | grep -xF "$entries" | sort)" \
+    "$entries"
 }
 
 cases=("$@")
