@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Tests of the project's own scripts: each decision they make, both ways.
 # Where a real tool cannot be made to answer as a case needs, a stand-in on
-# PATH answers for it. Exits 1 when a case fails, 2 when the harness itself
-# cannot run (an unknown case, a stand-in that cannot be set up).
+# PATH answers for it. Prints "ok NAME" or "not ok NAME" for each case (its
+# reasons before), and ends with "N passed, N failed" (", N skipped" when
+# some were). Exits 1 when a case fails, 2 when one could not check: a case
+# that needs root when not root (skipped), one whose own set-up failed, an
+# unknown case.
 #   tests/tools_test.sh [CASE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -490,12 +493,12 @@ case_mutants_killers_first() {
   run "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with its killer listed" "$status" 0
   expect "line with its killer listed" "$(grep '^killed' <<<"$out")" "killed       $name: by script flags_of_commands"
-  expect "checks before its listed killer" "$(grep -c ' cases passed$' "$log")" 0
+  expect "checks before its listed killer" "$(grep -c '^1 passed, 0 failed$' "$log")" 0
   expect "killers written as listed" "$(cmp "$list" "$copy/build/mutants/killers.tsv" && echo same)" same
   grep -vxF "$entry" "$list" >"$copy/$list"
   run "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with no killer listed" "$status" 0
-  expect "checks before its killer, none listed" "$(grep -c ' cases passed$' "$log")" 2
+  expect "checks before its killer, none listed" "$(grep -c '^1 passed, 0 failed$' "$log")" 2
   expect "note of a kill not listed" "$err" "tools/mutants: the faults were decided otherwise than $list lists;\
  $copy/build/mutants/killers.tsv lists them as they were"
   expect "killers written with its kill" "$(cmp "$list" "$copy/build/mutants/killers.tsv" && echo same)" same
@@ -554,11 +557,10 @@ case_root_checked_first() {
   copy_of_sources "$copy"
   chmod -R a+rX "$work"
   local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
-  run "${user[@]}" "$copy/tests/tools_test.sh" matrix_counts_passed_tests install_missing_not_root
+  run "${user[@]}" "$copy/tests/tools_test.sh" flags_of_commands install_missing_not_root
   expect "status of the scripts' tests" "$status" 2
-  expect "message of the scripts' tests" "$err" \
-    "tests/tools_test.sh: install_missing_not_root needs root; run as root, or name other cases"
-  expect "cases run" "$out" ""
+  expect "message of the scripts' tests" "$err" "tests/tools_test.sh: skipped, as they need root: install_missing_not_root"
+  expect "cases run" "$out" $'ok flags_of_commands\nskipped install_missing_not_root: needs root\n1 passed, 0 failed, 1 skipped'
   printf '%s\t%s\t%s\t%s\t%s\n' row README.md '# word-list' '# word list' fresh >"$work/fresh.tsv"
   chmod a+r "$work/fresh.tsv"
   run "${user[@]}" "$copy/tools/mutants" --table "$work/fresh.tsv" --jobs 1
@@ -754,28 +756,32 @@ case_harness_verdicts() {
   local self=$work/self
   mkdir -p "$self/tests" "$self/tools"
   cp tools/install-missing "$self/tools"
-  awk '/^cases=\("\$@"\)$/ {
+  awk '/^# --case NAME runs that one case/ {
       print "case_fails() { expect \"a value\" 1 2; }"
       print "case_holds() { expect \"a value\" 1 1; expect_match \"a pattern\" abc \"a*\"; }"
       print "case_breaks() { false; }"
     } { print }' tests/tools_test.sh >"$self/tests/tools_test.sh"
   run bash "$self/tests/tools_test.sh" fails
-  [[ $status == 1 && $(head -n 1 <<<"$out") == "FAIL fails: a value" ]] ||
+  [[ $status == 1 && $(head -n 1 <<<"$out") == "FAIL fails: a value" &&
+    $(tail -n 2 <<<"$out") == $'not ok fails\n0 passed, 1 failed' ]] ||
     { echo "FAIL $current: a failing case gave status $status and: $out"; failed+=("$current"); }
   run bash "$self/tests/tools_test.sh" holds
-  [[ $status == 0 && $out == "tests/tools_test.sh: 1 cases passed" ]] ||
+  [[ $status == 0 && $out == $'ok holds\n1 passed, 0 failed' ]] ||
     { echo "FAIL $current: a passing case gave status $status and: $out"; failed+=("$current"); }
-  # Several cases, each in a process of its own: one verdict for them all.
+  # Each case in a process of its own: one verdict for them all, and a case
+  # that could not check leaves none but 2, whatever the others found.
   run bash "$self/tests/tools_test.sh" holds holds
   expect "status of two passing cases" "$status" 0
-  expect "report of two passing cases" "$out" "tests/tools_test.sh: 2 cases passed"
+  expect "report of two passing cases" "$out" $'ok holds\nok holds\n2 passed, 0 failed'
   run bash "$self/tests/tools_test.sh" holds breaks
   expect "status when a case's harness fails" "$status" 2
-  expect "message when a case's harness fails" "${err##*$'\n'}" "tests/tools_test.sh: the harness failed in: breaks"
+  expect "report when a case's harness fails" "$(grep -v '^tests/tools_test.sh: ' <<<"$out")" \
+    $'ok holds\nnot ok breaks: a step of its harness failed\n1 passed, 1 failed'
+  expect "message when a case's harness fails" "$err" "tests/tools_test.sh: the harness failed in: breaks"
   run bash "$self/tests/tools_test.sh" breaks fails holds
-  expect "status when one fails and one breaks" "$status" 1
+  expect "status when one fails and one breaks" "$status" 2
   expect "reports when one fails and one breaks" "$(grep -c '^FAIL fails: a value$\|^tests/tools_test.sh: breaks: a step of the harness failed, status 1$' <<<"$out")" 2
-  expect "message when one fails and one breaks" "${err##*$'\n'}" "tests/tools_test.sh: failed: fails "
+  expect "summary when one fails and one breaks" "$(tail -n 1 <<<"$out")" "1 passed, 2 failed"
 }
 
 # tools/matrix's status from its test runs: 0 when they pass, 1 when a test
@@ -1247,6 +1253,15 @@ case_ci_run_runs_every_gate() {
     "$entries"
 }
 
+# --case NAME runs that one case in this process, for the run below: status
+# 1 when it fails, 2 when a step of its own fails (the trap above).
+if [[ ${1-} == --case ]]; then
+  current=$2
+  "case_$current"
+  verdict=finished
+  ((${#failed[@]} == 0)) || exit 1
+  exit 0
+fi
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 # These run tools/install-missing as root, a script or README's blocks as
@@ -1257,47 +1272,41 @@ root_cases=" install_missing_with_candidate install_missing_without_candidate
 for current in "${cases[@]}"; do
   declare -F "case_$current" >/dev/null ||
     { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
-  if ((EUID != 0)) && [[ $root_cases == *[[:space:]]${current}[[:space:]]* ]]; then
-    verdict=usage
-    echo "tests/tools_test.sh: $current needs root; run as root, or name other cases" >&2
-    exit 2
-  fi
 done
-if ((${#cases[@]} == 1)); then
-  current=${cases[0]}
-  "case_$current"
-else
-  # Each case in a process of its own, with a work directory of its own, as
-  # many at once as there are cores; each one's report in the order given.
-  # A failed case fails the run, whatever another's harness did.
-  current=cases
-  for k in "${!cases[@]}"; do
-    while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
-    (
-      code=0
-      bash "$PWD/tests/tools_test.sh" "${cases[k]}" >"$work/case.$k" 2>&1 || code=$?
-      echo "$code" >"$work/case.$k.status"
-    ) &
-  done
-  wait
-  harness=()
-  for k in "${!cases[@]}"; do
-    grep -vx 'tests/tools_test.sh: 1 cases passed' "$work/case.$k" || true
-    case $(cat "$work/case.$k.status" 2>/dev/null) in
-      0) ;;
-      1) failed+=("${cases[k]}") ;;
-      *) harness+=("${cases[k]}") ;;
-    esac
-  done
-  if ((${#harness[@]})) && ((${#failed[@]} == 0)); then
-    verdict=harness
-    echo "tests/tools_test.sh: the harness failed in: ${harness[*]}" >&2
-    exit 2
+# Each case in a process of its own, with a work directory of its own, as
+# many at once as there are cores; each one's report, then its verdict, in
+# the order given. A case that needs root is skipped when not root.
+current=cases
+for k in "${!cases[@]}"; do
+  if ((EUID != 0)) && [[ $root_cases == *[[:space:]]${cases[k]}[[:space:]]* ]]; then
+    echo skipped >"$work/case.$k.status"
+    continue
   fi
-fi
+  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+  (
+    code=0
+    bash "$PWD/tests/tools_test.sh" --case "${cases[k]}" >"$work/case.$k" 2>&1 || code=$?
+    echo "$code" >"$work/case.$k.status"
+  ) &
+done
+wait
+passed=0 broken=() skipped=()
+for k in "${!cases[@]}"; do
+  name=${cases[k]}
+  [[ ! -f $work/case.$k ]] || cat "$work/case.$k"
+  case $(cat "$work/case.$k.status" 2>/dev/null) in
+    0) echo "ok $name"; passed=$((passed + 1)) ;;
+    1) echo "not ok $name"; failed+=("$name") ;;
+    skipped) echo "skipped $name: needs root"; skipped+=("$name") ;;
+    *) echo "not ok $name: a step of its harness failed"; broken+=("$name") ;;
+  esac
+done
 verdict=finished
-if ((${#failed[@]})); then
-  echo "tests/tools_test.sh: failed: $(printf '%s\n' "${failed[@]}" | sort -u | tr '\n' ' ')" >&2
-  exit 1
-fi
-echo "tests/tools_test.sh: ${#cases[@]} cases passed"
+summary="$passed passed, $((${#failed[@]} + ${#broken[@]})) failed"
+((${#skipped[@]} == 0)) || summary+=", ${#skipped[@]} skipped"
+echo "$summary"
+# A case skipped or broken has checked nothing: no verdict on the run.
+((${#skipped[@]} == 0)) || echo "tests/tools_test.sh: skipped, as they need root: ${skipped[*]}" >&2
+((${#broken[@]} == 0)) || echo "tests/tools_test.sh: the harness failed in: ${broken[*]}" >&2
+((${#skipped[@]} + ${#broken[@]} == 0)) || exit 2
+((${#failed[@]} == 0)) || exit 1
