@@ -731,6 +731,33 @@ case_relink_and_stamp_decisions() {
   done
 }
 
+# --changed: a generated fault in a script runs only on a line changed since
+# the commit tests/mutants-whole-set records; the table's rows and main.cpp's
+# faults run whatever changed; with no such commit, every fault runs. In a
+# checkout of its own, whose one change since is a comment added to
+# run_gtest.sh's line 18.
+case_mutants_changed_lines() {
+  local copy=$work/changed name
+  local git=(git -C "$copy" -c user.name=t -c user.email=t@example.org)
+  local names=(gen_main_27_status gen_run_gtest_18_status gen_run_gtest_21_swap_or matrix_compiler_dropped)
+  copy_of_sources "$copy"
+  "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
+  "${git[@]}" rev-parse HEAD >"$copy/tests/mutants-whole-set"
+  sed -i '18s/$/ # no temporary file, no check/' "$copy/tests/run_gtest.sh"
+  run "$copy/tools/mutants" --jobs 2 --passed script --changed "${names[@]}"
+  expect "status of the changed lines' faults" "$status" 0
+  expect "faults run on the changed lines" "$(awk '$1 == "killed" { print $2 }' <<<"$out" | tr '\n' ' ')" \
+    "gen_main_27_status: gen_run_gtest_18_status: matrix_compiler_dropped: "
+  echo 0123456789012345678901234567890123456789 >"$copy/tests/mutants-whole-set"
+  run "$copy/tools/mutants" --jobs 2 --passed script --changed "${names[@]:1:2}"
+  expect "status with no commit to compare with" "$status" 0
+  expect "faults run with no commit to compare with" "$(awk '$1 == "killed" { print $2 }' <<<"$out" | tr '\n' ' ')" \
+    "gen_run_gtest_18_status: gen_run_gtest_21_swap_or: "
+  expect "message with no commit to compare with" "$err" \
+    "tools/mutants: no commit of the whole set's last pass to compare with, so every fault runs"
+  rm -rf "$copy"
+}
+
 # Logs it cannot make afresh (another user's, left by a run as root) are
 # status 2, before anything is built: a stand-in rm that cannot remove them.
 case_mutants_logs_not_removable() {
