@@ -162,6 +162,11 @@ case_check_usage() {
   run tools/check memcheck elff
   expect status "$status" 2
   expect_match message "$err" "usage: tools/check *"
+  run tools/check --passed
+  expect "status of --passed without kinds" "$status" 2
+  expect_match "message of --passed without kinds" "$err" "usage: tools/check *"
+  run tools/check --passed check,script format
+  expect "status of --passed with a gate" "$status" 0
 }
 
 # HACKING's table of gates names tools/check's gates, in their order, and
@@ -245,6 +250,30 @@ case_check_elf_fail_fast() {
       "$(sed -n 's|^elf: \(build/[^/]*\)/word-list .*|\1|p' <<<"$err" | sort -u | tr '\n' ' ')" "$reported "
     rm -rf "$dir"
   done
+  # Side by side, a build that cannot be built is the one finding: the
+  # others, the faulty None build among them, are not read.
+  copy_of_sources "$dir"
+  local option
+  for option in "CMAKE_BUILD_TYPE STREQUAL None:-fno-stack-protector" \
+    'CMAKE_GENERATOR STREQUAL "Unix Makefiles":-fno-such-option'; do
+    printf 'if(%s)\n  target_compile_options(word-list PRIVATE %s)\nendif()\n' "${option%:*}" "${option##*:}" \
+      >>"$dir/CMakeLists.txt"
+  done
+  run "$dir/tools/check" elf
+  expect "status with a build that cannot be built" "$status" 1
+  expect "findings with a build that cannot be built" "$(grep '^elf: ' <<<"$err")" \
+    "elf: cannot configure or build build/release-make"
+  rm -rf "$dir"
+  # An objdump that cannot read the first build has checked nothing.
+  copy_of_sources "$dir"
+  mkdir -p "$work/objdump"
+  printf '%s\n' '#!/bin/sh' 'exit 1' >"$work/objdump/objdump"
+  chmod +x "$work/objdump/objdump"
+  run env PATH="$work/objdump:$PATH" "$dir/tools/check" --fail-fast elf
+  expect "status with a failing objdump" "$status" 2
+  expect "message with a failing objdump" "$(tail -n 1 <<<"$err")" \
+    "objdump cannot read what it is given, or printed nothing: objdump -dr --disassemble=main build/release/CMakeFiles/word-list.dir/main.cpp.o"
+  rm -rf "$dir"
 }
 
 # In a copy: a build configured with a PATH of this test's would name its
@@ -915,6 +944,11 @@ case_check_nothing_to_check() {
   run "$work/empty/tools/check" shellcheck
   expect "status with no shell script" "$status" 2
   expect "message with no shell script" "$err" "shellcheck: no shell scripts found to check"
+  # Alone, it runs the quality gates, memcheck first, and none of the other
+  # entry points; here it stops at once, as the dev build cannot be made.
+  run "$work/empty/tools/check"
+  expect "status of the quality gates with nothing to build" "$status" 2
+  expect "first of the quality gates" "$out" "== memcheck"
   rm -rf "$work/empty"
 }
 
@@ -1098,6 +1132,80 @@ case_check_verdicts() {
     expect "status of $gate when $tool ends with $code" "$status" "$expected"
     expect "message of $gate when $tool ends with $code" "$(tail -n 1 <<<"$err")" "$message"
   done
+  rm -rf "$copy"
+}
+# Each gate's own decisions, with stand-ins for the tools it reads, each in
+# a directory of its own, as STANDIN says (MODE, or a status per call), in
+# a copy; without a stand-in, the real tools, on the unchanged sources.
+case_check_gate_decisions() {
+  local copy=$work/decisions bin=$work/decisions-bin row gate tools mode expected message tool path
+  copy_of_sources "$copy"
+  mkdir -p "$bin"/{cmake,valgrind,cppcheck,clang-tidy,readelf,cmp,shellcheck}
+  # shellcheck disable=SC2016 # the stand-ins' own scripts
+  {
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN" != build_fails ] || [ "$1" != --build ] || exit 1' >"$bin/cmake/cmake"
+    printf '%s\n' '#!/bin/bash' 'for a; do [[ $a != --log-file=* ]] || log=${a#*=}; done' \
+      'record() { printf "==1== %s in loss record %s of 6\n" "$1" "$2"; }' \
+      '[[ $STANDIN != nolog ]] || exit 0' 'echo "==1== Memcheck" >"$log"' \
+      '[[ $STANDIN == in_use ]] && echo "==1==     in use at exit: 280 bytes in 7 blocks" >>"$log" ||' \
+      '  echo "==1==     in use at exit: 240 bytes in 6 blocks" >>"$log"' \
+      'record "240 (40 direct, 200 indirect) bytes in 1 blocks are definitely lost" 6 >>"$log"' \
+      'for k in 1 2 3 4; do record "40 bytes in 1 blocks are indirectly lost" $k; done >>"$log"' \
+      '[[ $STANDIN == records ]] || record "40 bytes in 1 blocks are indirectly lost" 5 >>"$log"' \
+      'case $STANDIN in errors) exit 1 ;; crash) exit 139 ;; esac' >"$bin/valgrind/valgrind"
+    printf '%s\n' '#!/bin/bash' 'calls=$(dirname "$0")/calls; echo >>"$calls"' \
+      'set -- $STANDIN; shift $(($(wc -l <"$calls") - 1)); exit "$1"' >"$bin/cppcheck/cppcheck"
+    printf '%s\n' '#!/bin/sh' 'if [ "$1" = --list-checks ]; then' '  [ "$STANDIN" != nolist ] || exit 1' \
+      '  for f in bugprone cppcoreguidelines modernize performance readability; do echo "    $f-x"; done' \
+      'else' '  echo "1 warning generated."' 'fi' >"$bin/clang-tidy/clang-tidy"
+    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/readelf/readelf"
+    printf '%s\n' '#!/bin/sh' 'echo "what cmp says" >&2' 'exit "$STANDIN"' >"$bin/cmp/cmp"
+    printf '%s\n' '#!/bin/sh' 'for a; do case $a in *.cpp | *.h | *.md) echo "given $a"; exit 3 ;; esac; done' \
+      >"$bin/shellcheck/shellcheck"
+  }
+  chmod +x "$bin"/*/*
+  for row in "memcheck:cmake valgrind:clean:0:" "memcheck:cmake valgrind:errors:1:memcheck: valgrind has findings, above" \
+    "memcheck:cmake valgrind:nolog:2:memcheck: valgrind wrote no log, so it did not check" \
+    "memcheck:cmake valgrind:crash:2:memcheck: valgrind ended with status 139, so it did not check" \
+    'memcheck:cmake valgrind:in_use:1:memcheck: not "in use at exit: 240 bytes in 6 blocks"' \
+    "memcheck:cmake valgrind:records:1:40 bytes in 1 blocks are indirectly lost" \
+    "memcheck:cmake:build_fails:2:memcheck: the dev build fails, so nothing was checked" \
+    "cppcheck:cmake cppcheck:0 0:0:" "cppcheck:cmake cppcheck:1 0:1:cppcheck: cppcheck has findings, above" \
+    "cppcheck:cmake cppcheck:0 1:1:cppcheck: cppcheck has findings, above" \
+    "cppcheck:cmake cppcheck:139 0:2:cppcheck: cppcheck ended with status 139, so it did not check" \
+    "tidy:cmake clang-tidy:generated:0:" "tidy:cmake clang-tidy:nolist:2:tidy: clang-tidy cannot list its checks for *" \
+    "shellcheck:shellcheck::0:" \
+    "plain:readelf::2:readelf cannot read what it is given, or printed nothing: readelf -lW build/plain/word-list" \
+    "plain:::0:" "reproducible:::0:" \
+    "reproducible:cmp:1:1:reproducible: two release builds give different word-list.1" \
+    "reproducible:cmp:2:2:reproducible: cmp cannot compare the two builds' word-list, so it did not check" \
+    "relink:::0:"; do
+    IFS=: read -r gate tools mode expected message <<<"$row"
+    path=$PATH
+    for tool in $tools; do path=$bin/$tool:$path; done
+    rm -f "$bin/cppcheck/calls"
+    run env PATH="$path" STANDIN="$mode" "$copy/tools/check" "$gate"
+    expect "status of $gate with [$tools] as [$mode]" "$status" "$expected"
+    expect_match "message of $gate with [$tools] as [$mode]" "$(tail -n 1 <<<"$err")" "$message"
+  done
+  # A manual page that names the time zone it was configured in: the second
+  # build's own differs from the caller's.
+  # shellcheck disable=SC2016 # CMake's $ENV{TZ}, read by CMake
+  sed -i 's|^configure_file(doc/word-list.1.in word-list.1 @ONLY)$|set(PROJECT_VERSION "$ENV{TZ}")\n&|' \
+    "$copy/CMakeLists.txt"
+  run env TZ=UTC "$copy/tools/check" reproducible
+  expect "status of reproducible with the time zone in the page" "$status" 1
+  expect "message of reproducible with the time zone in the page" "$err" \
+    "reproducible: two release builds give different word-list.1"
+  cp CMakeLists.txt "$copy/CMakeLists.txt"
+  # A program whose link does not depend on its stamp: the stamp is right,
+  # and still the relink is a finding.
+  # shellcheck disable=SC2016 # a CMake variable, matched as it stands
+  sed -i '/APPEND PROPERTY LINK_DEPENDS \${word_list_runtime_stamp}/d' "$copy/cmake/Hardening.cmake"
+  run "$copy/tools/check" relink
+  expect "status of relink when the link ignores its stamp" "$status" 1
+  expect_match "message of relink when the link ignores its stamp" "$err" \
+    "relink: build/release/word-list does not relink after a runtime file changed: *"
   rm -rf "$copy"
 }
 case_check_tidy_crash() {
