@@ -45,8 +45,7 @@ problems=()
 # What cannot be read, built or counted has checked nothing: status 2.
 dynamic=$(readelf -dW "$program") || { echo "bench/cross.sh: readelf cannot read $program" >&2; exit 2; }
 [[ ! $dynamic =~ NEEDED.*(libstdc\+\+|libgcc_s) ]] || problems+=("links the C++ runtime dynamically")
-hardening_problems "$dir" || exit 2
-stamp_problems "$dir"
+hardening_problems "$dir" && stamp_problems "$dir" || exit 2
 relink_problems "$dir"
 
 linked=static-pie
@@ -56,18 +55,18 @@ linked=static-pie
   problems+=("is linked $linked, not ${cross_linked[$arch]} as it should be on $arch")
 build_yardsticks "$triple-gcc" "$dir/yardsticks" ||
   { echo "bench/cross.sh: $triple-gcc cannot build the yardsticks in $dir/yardsticks" >&2; exit 2; }
-# counted PROGRAM: its instructions under qemu-user, or status 2.
+# counted PROGRAM: its instructions under qemu-user; fails, saying so,
+# without them.
 counted() {
   local count
   if ! count=$(qemu_instructions "$qemu" "/usr/$triple" "$1") || [[ ! $count =~ ^[1-9][0-9]*$ ]]; then
     echo "bench/cross.sh: $qemu counts no instructions for $1" >&2
-    return 2
+    return 1
   fi
   echo "$count"
 }
-release=$(counted "$program") || exit 2
-echo=$(counted "$dir/yardsticks/echo") || exit 2
-true=$(counted "$dir/yardsticks/true") || exit 2
+release=$(counted "$program") && echo=$(counted "$dir/yardsticks/echo") &&
+  true=$(counted "$dir/yardsticks/true") || exit 2
 target=${cross_targets[$arch]}
 # shellcheck disable=SC2059 # the table's row, widths and all, is the format
 printf "$start_row" "$arch" "$linked" "$release" \

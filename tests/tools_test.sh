@@ -326,32 +326,36 @@ case_bench_cross_statuses() {
     cmake --build "$dir" >>"$work/cross-build.log" 2>&1
   run bench/cross.sh s390x "$dir"
   expect "status as built" "$status" 0
-  mkdir -p "$bin/linked" "$bin/unread" "$bin/no-gcc" "$bin/crash"
+  mkdir -p "$bin/linked" "$bin/unread" "$bin/unread-header" "$bin/no-gcc" "$bin/crash" "$bin/crash-echo"
   # shellcheck disable=SC2016 # the stand-ins' own scripts
   {
     printf '%s\n' '#!/bin/sh' '/usr/bin/readelf "$@"' \
       '[ "$1" != -dW ] || echo " 0x0000000000000001 (NEEDED) Shared library: [libstdc++.so.6]"' \
       >"$bin/linked/readelf"
     printf '%s\n' '#!/bin/sh' '[ "$1" != -dW ] || exit 1' 'exec /usr/bin/readelf "$@"' >"$bin/unread/readelf"
+    printf '%s\n' '#!/bin/sh' '[ "$1" != -hW ] || exit 1' 'exec /usr/bin/readelf "$@"' >"$bin/unread-header/readelf"
     printf '%s\n' '#!/bin/sh' 'case "$*" in *echo.c*) exit 1 ;; esac' 'exec /usr/bin/s390x-linux-gnu-gcc "$@"' \
       >"$bin/no-gcc/s390x-linux-gnu-gcc"
     printf '%s\n' '#!/bin/sh' 'for a; do case $a in' \
       '  *true.c) echo "int main(void) { return *(volatile int *)0; }" >"$a" ;;' 'esac; done' \
       'exec /usr/bin/s390x-linux-gnu-gcc "$@"' >"$bin/crash/s390x-linux-gnu-gcc"
+    sed 's/true\.c/echo.c/' "$bin/crash/s390x-linux-gnu-gcc" >"$bin/crash-echo/s390x-linux-gnu-gcc"
   }
   chmod +x "$bin"/*/*
   for row in \
     "linked:1:bench/cross.sh: $dir/word-list links the C++ runtime dynamically
 bench/cross.sh: $dir/word-list is linked dynamic, not static C++ as it should be on s390x" \
     "unread:2:bench/cross.sh: readelf cannot read $dir/word-list" \
+    "unread-header:2:readelf cannot read what it is given, or printed nothing: readelf -hW $dir/word-list" \
     "no-gcc:2:bench/cross.sh: s390x-linux-gnu-gcc cannot build the yardsticks in $dir/yardsticks" \
-    "crash:2:bench/cross.sh: qemu-s390x counts no instructions for $dir/yardsticks/true"; do
+    "crash:2:bench/cross.sh: qemu-s390x counts no instructions for $dir/yardsticks/true" \
+    "crash-echo:2:bench/cross.sh: qemu-s390x counts no instructions for $dir/yardsticks/echo"; do
     tool=${row%%:*} expected=${row#*:}
     status_expected=${expected%%:*} expected=${expected#*:}
     run env PATH="$bin/$tool:$PATH" bench/cross.sh s390x "$dir"
     expect "status with $tool" "$status" "$status_expected"
     # After the crashing yardstick's own, from qemu-user.
-    [[ $tool != crash ]] || err=${err##*$'\n'}
+    [[ $tool != crash* ]] || err=${err##*$'\n'}
     expect "message with $tool" "$err" "$expected"
   done
   echo 'int main(void) { return 0; }' | s390x-linux-gnu-gcc -x c - -o "$dir/word-list"
@@ -732,6 +736,7 @@ case_relink_and_stamp_decisions() {
       '  on_change) ! grep -q replaced "$2/runtime-files.stamp" || echo "[1/1] Linking CXX executable word-list" ;;' \
       'esac' >"$bin/cmake"
     printf '%s\n' '#!/bin/sh' 'echo "fake-cc -c main.cpp -o main.o"' \
+      '[ "$STANDIN_LINK" != ninja_fails ] || exit 1' \
       '[ "$STANDIN_LINK" = none ] && echo "fake-cc main.o -o other" || echo "fake-cc main.o -o word-list -lx"' \
       >"$bin/ninja"
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN_LINK" != fails ] || exit 1' \
@@ -757,7 +762,14 @@ case_relink_and_stamp_decisions() {
     [[ -z $stamp ]] || printf '%s 1 1\n' $stamp >"$dir/runtime-files.stamp"
     problems_of stamp_problems "$dir" STANDIN_LINK="$mode"
     expect "stamp problems for [$stamp] with the link [$mode]" "$out" "$expected"
+    expect "status for [$stamp] with the link [$mode]" "$status" 0
   done
+  # A ninja that cannot list the commands has checked nothing.
+  printf '%s 1 1\n' "$lib/a.a" "$lib/b.o" >"$dir/runtime-files.stamp"
+  problems_of stamp_problems "$dir" STANDIN_LINK=ninja_fails
+  expect "status when ninja fails" "$status" 1
+  expect "problems when ninja fails" "$out" ""
+  expect_match "message when ninja fails" "$err" "ninja cannot read what it is given, or printed nothing: ninja -C *"
 }
 
 # --changed: a generated fault in a script runs only on a line changed since
@@ -1140,7 +1152,7 @@ case_check_verdicts() {
 case_check_gate_decisions() {
   local copy=$work/decisions bin=$work/decisions-bin row gate tools mode expected message tool path
   copy_of_sources "$copy"
-  mkdir -p "$bin"/{cmake,valgrind,cppcheck,clang-tidy,readelf,cmp,shellcheck}
+  mkdir -p "$bin"/{cmake,valgrind,cppcheck,clang-tidy,readelf,cmp,shellcheck,ninja}
   # shellcheck disable=SC2016 # the stand-ins' own scripts
   {
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN" != build_fails ] || [ "$1" != --build ] || exit 1' >"$bin/cmake/cmake"
@@ -1162,6 +1174,8 @@ case_check_gate_decisions() {
     printf '%s\n' '#!/bin/sh' 'echo "what cmp says" >&2' 'exit "$STANDIN"' >"$bin/cmp/cmp"
     printf '%s\n' '#!/bin/sh' 'for a; do case $a in *.cpp | *.h | *.md) echo "given $a"; exit 3 ;; esac; done' \
       >"$bin/shellcheck/shellcheck"
+    printf '%s\n' '#!/bin/sh' 'case "$*" in *"-t commands"*) exit 1 ;; esac' "exec $(command -v ninja) \"\$@\"" \
+      >"$bin/ninja/ninja"
   }
   chmod +x "$bin"/*/*
   for row in "memcheck:cmake valgrind:clean:0:" "memcheck:cmake valgrind:errors:1:memcheck: valgrind has findings, above" \
@@ -1179,7 +1193,7 @@ case_check_gate_decisions() {
     "plain:::0:" "reproducible:::0:" \
     "reproducible:cmp:1:1:reproducible: two release builds give different word-list.1" \
     "reproducible:cmp:2:2:reproducible: cmp cannot compare the two builds' word-list, so it did not check" \
-    "relink:::0:"; do
+    "relink:::0:" "relink:ninja::2:ninja cannot read what it is given, or printed nothing: ninja -C build/release -t commands word-list"; do
     IFS=: read -r gate tools mode expected message <<<"$row"
     path=$PATH
     for tool in $tools; do path=$bin/$tool:$path; done

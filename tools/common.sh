@@ -219,11 +219,13 @@ relink_problems() {
 # build in DIR leaves out of, or adds to, the runtime files that the
 # program's link really reads: its command, run once more with the linker's
 # --trace and another output, lists every file; the archives and objects
-# among them, but the build's own, are the ones the stamp must watch.
+# among them, but the build's own, are the ones the stamp must watch. Fails
+# when ninja cannot list the build's commands (output_of).
 stamp_problems() {
   local dir=$1 stamp=$1/runtime-files.stamp link traced watched file
   [[ -f $stamp ]] || { problems+=("has no relink stamp $stamp"); return; }
-  link=$(ninja -C "$dir" -t commands word-list | tail -n 1)
+  output_of link ninja -C "$dir" -t commands word-list || return 1
+  link=$(tail -n 1 <<<"$link")
   [[ $link == *" -o word-list "* ]] || { problems+=("has no link command for word-list"); return; }
   local trace=$dir/runtime-trace.out
   if ! (cd "$dir" && sh -c "${link/ -o word-list / -Wl,--trace -o runtime-trace.out }") \
