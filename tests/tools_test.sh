@@ -884,8 +884,9 @@ case_matrix_statuses() {
     expect "status when the tests ${outcome%:*}" "$status" "${outcome#*:}"
   done
   expect "table row when they pass" "$(grep -c '^| preset dev  *| dynamic  *|  *1 |' <<<"$out")" 1
-  # Runs side by side: a finding in one is a finding, whatever another's.
-  for outcome in crash:pass:2 pass:crash:2 crash:fail:1 fail:crash:1; do
+  # Runs side by side: one that could not check leaves no verdict but 2,
+  # whatever another found.
+  for outcome in crash:pass:2 pass:crash:2 fail:pass:1 pass:fail:1 crash:fail:2 fail:crash:2; do
     run env PATH="$bin:$PATH" STANDIN_CTEST="${outcome%%:*}" STANDIN_CLANG_CTEST="$(cut -d: -f2 <<<"$outcome")" \
       "$copy/tools/matrix" preset:dev preset:dev-clang
     expect "status when dev's tests ${outcome%%:*} and dev-clang's $(cut -d: -f2 <<<"$outcome")" \
@@ -893,7 +894,8 @@ case_matrix_statuses() {
     expect "runs shown" "$(grep -c '^== preset dev\(-clang\)\{0,1\}, status [0-9]* in [0-9]* s$' <<<"$out")" 2
   done
   expect "message when one has a finding and one could not check" \
-    "$(grep '^tools/matrix: [fc]' <<<"$err")" "tools/matrix: findings in: preset dev"
+    "$(grep '^tools/matrix: [fc]' <<<"$err")" \
+    $'tools/matrix: findings in: preset dev\ntools/matrix: could not check: preset dev-clang (status 2)'
   run env PATH="$bin:$PATH" STANDIN_CTEST=pass STANDIN_CLANG_CTEST=crash "$copy/tools/matrix" preset:dev preset:dev-clang
   expect "message when one could not check" "${err##*$'\n'}" "tools/matrix: could not check: preset dev-clang (status 2)"
   # Packages it cannot install leave it unchecked.
