@@ -13,7 +13,7 @@
 # (bench/counts.sh) hold: instructions, writes and system calls. Timed
 # figures are printed, never checked. --counted checks the same targets,
 # but measures only the counts of the release build, echo and true, in a
-# few seconds.
+# few seconds. A tool that cannot count or time is status 2.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/counts.sh
@@ -29,6 +29,8 @@ esac
 source tools/common.sh
 need bench/startup.sh valgrind:valgrind strace:strace cmake:cmake ninja:ninja-build g++:g++ || exit 2
 ! $timed || need bench/startup.sh /usr/bin/time:time hyperfine:hyperfine || exit 2
+# The very tools found here, though each runs in bench_env's own PATH.
+strace=$(command -v strace) hyperfine=$(command -v hyperfine || true)
 
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
@@ -61,9 +63,17 @@ for i in "${!names[@]}"; do
 
   instructions[$name]=$(instructions "${argv[@]}") || exit 2
 
-  "${bench_env[@]}" strace -f -c -o "$work/strace" "${argv[@]}" >/dev/null
+  # A count that strace does not give is no count, and meets no target.
+  if ! "${bench_env[@]}" "$strace" -f -c -o "$work/strace" "${argv[@]}" >/dev/null; then
+    echo "bench/startup.sh: strace cannot count the system calls of $name" >&2
+    exit 2
+  fi
   syscalls[$name]=$(awk '$NF == "total" { print $4 }' "$work/strace")
   writes[$name]=$(awk '$NF == "write" { n = $4 } END { print n + 0 }' "$work/strace")
+  if [[ ! ${syscalls[$name]} =~ ^[1-9][0-9]*$ ]]; then
+    echo "bench/startup.sh: strace gives no count of the system calls of $name" >&2
+    exit 2
+  fi
 done
 
 # Timings drift with the machine's state over a second or so, which would
@@ -84,10 +94,11 @@ measure_timed() {
       order+=($(((round + i) % ${#names[@]})))
       turn+=("${commands[order[i]]}")
     done
-    if ! "${bench_env[@]}" hyperfine --style none --shell=none --warmup 5 --runs 25 --export-csv "$work/wall.csv" \
+    if ! "${bench_env[@]}" "$hyperfine" --style none --shell=none --warmup 5 --runs 25 --export-csv "$work/wall.csv" \
       "${turn[@]}" >/dev/null 2>"$work/hyperfine.log"; then
       cat "$work/hyperfine.log" >&2
-      exit 1
+      echo "bench/startup.sh: hyperfine cannot time the commands" >&2
+      exit 2
     fi
     mapfile -t medians < <(awk -F, 'NR > 1 { printf "%.0f\n", $(NF - 4) * 1e6 }' "$work/wall.csv")
     for i in "${!order[@]}"; do

@@ -187,11 +187,12 @@ case_check_missing_tool() {
   for missing in memcheck:valgrind:valgrind tidy:clang-tidy:clang-tidy cppcheck:cppcheck:cppcheck \
     format:clang-format:clang-format shellcheck:shellcheck:shellcheck elf:objdump:binutils \
     plain:readelf:binutils man:groff:groff-base relink:ninja:ninja-build reproducible:faketime:faketime \
-    elf:make:make elf:clang++:clang tidy:clang++:clang reproducible:cmp:diffutils; do
-    IFS=: read -r gate tool package <<<"$missing"
+    elf:make:make elf:clang++:clang tidy:clang++:clang reproducible:cmp:diffutils \
+    startup:strace:strace:bench/startup.sh startup:hyperfine:hyperfine:bench/startup.sh; do
+    IFS=: read -r gate tool package who <<<"$missing"
     run env PATH="$(path_without "$tool")" tools/check "$gate"
     expect "status of $gate without $tool" "$status" 2
-    expect "message of $gate without $tool" "$err" "$gate: needs $tool, from Debian's package $package"
+    expect "message of $gate without $tool" "$err" "${who:-$gate}: needs $tool, from Debian's package $package"
   done
 }
 
@@ -286,6 +287,27 @@ case_bench_counted_needs_no_timer() {
   run env PATH="$(path_without hyperfine)" "$work/bench/bench/startup.sh" --check
   expect status "$status" 2
   expect message "$err" "bench/startup.sh: needs hyperfine, from Debian's package hyperfine"
+  # A strace that fails or counts nothing, a hyperfine that fails: no
+  # count, no timing, status 2, never a target met or missed.
+  # Each stand-in in a directory of its own: the tools run with an
+  # environment of their own.
+  local bin=$work/bench-bin row mode
+  mkdir -p "$bin/fails" "$bin/empty" "$bin/untimed"
+  # shellcheck disable=SC2016 # the stand-ins' own scripts
+  {
+    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/fails/strace"
+    printf '%s\n' '#!/bin/sh' 'shift 3; : >"$1"; shift; "$@"' >"$bin/empty/strace"
+    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/untimed/hyperfine"
+  }
+  chmod +x "$bin"/*/*
+  for row in "--counted:fails:bench/startup.sh: strace cannot count the system calls of release" \
+    "--counted:empty:bench/startup.sh: strace gives no count of the system calls of release" \
+    "--check:untimed:bench/startup.sh: hyperfine cannot time the commands"; do
+    IFS=: read -r flag mode expected <<<"$row"
+    run env PATH="$bin/$mode:$PATH" "$work/bench/bench/startup.sh" "$flag"
+    expect "status of $flag with strace [$mode]" "$status" 2
+    expect "message of $flag with strace [$mode]" "$(tail -n 1 <<<"$err")" "$expected"
+  done
   rm -rf "$work/bench"
 }
 
