@@ -32,11 +32,13 @@ need bench/startup.sh valgrind:valgrind strace:strace cmake:cmake ninja:ninja-bu
 # The very tools found here, though each runs in bench_env's own PATH.
 strace=$(command -v strace) hyperfine=$(command -v hyperfine || true)
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+# What cannot be built cannot be measured: status 2.
+built() { "$@" >/dev/null || { echo "bench/startup.sh: cannot build what it measures: $*" >&2; exit 2; }; }
+built cmake --preset release
+built cmake --build --preset release
 if $timed; then
-  cmake -S . -B build/bench-default -G Ninja >/dev/null
-  cmake --build build/bench-default >/dev/null
+  built cmake -S . -B build/bench-default -G Ninja
+  built cmake --build build/bench-default
 fi
 
 work=$(mktemp -d)
