@@ -137,6 +137,12 @@ case_install_missing_not_root() {
   expect message "$err" "tools/install-missing: as root: apt-get install --no-install-recommends g++"
 }
 
+# needs_git: a case that makes a checkout of its own cannot run without git,
+# and says so (status 2, as a step of the harness).
+needs_git() {
+  command -v git >/dev/null || { echo "$current: needs git, from Debian's package git" >&2; exit 2; }
+}
+
 # A copy of the sources, outside any git checkout, at the path given.
 copy_of_sources() {
   (source tools/common.sh && copy_sources "$1")
@@ -214,6 +220,7 @@ case_check_format_skips_build_directories() {
 # leaves both out. A checkout of its own, so that the harness's own copy
 # does not hang on what it tests.
 case_copy_sources_after_a_deletion() {
+  needs_git
   local checkout=$work/checkout
   mkdir -p "$checkout/src"
   echo 'build/' >"$checkout/.gitignore"
@@ -821,6 +828,7 @@ case_relink_and_stamp_decisions() {
 # run_gtest.sh's line 18.
 case_mutants_changed_lines() {
   local copy=$work/changed name
+  needs_git
   local git=(git -C "$copy" -c user.name=t -c user.email=t@example.org)
   local names=(gen_main_27_status gen_run_gtest_18_status gen_run_gtest_21_swap_or matrix_compiler_dropped)
   copy_of_sources "$copy"
@@ -839,6 +847,16 @@ case_mutants_changed_lines() {
   expect "message with no commit to compare with" "$err" \
     "tools/mutants: no commit of the whole set's last pass to compare with, so every fault runs"
   rm -rf "$copy"
+}
+
+# Without git, the cases that make a checkout say which package to install.
+case_cases_need_git() {
+  local case
+  for case in copy_sources_after_a_deletion mutants_changed_lines; do
+    run env PATH="$(path_without git)" tests/tools_test.sh "$case"
+    expect "status of $case without git" "$status" 2
+    expect "report of $case without git" "$(head -n 1 <<<"$out")" "$case: needs git, from Debian's package git"
+  done
 }
 
 # Logs it cannot make afresh (another user's, left by a run as root) are
