@@ -967,6 +967,17 @@ case_matrix_statuses() {
   expect "status with a toolchain of its own" "$status" 1
   expect "message with a toolchain of its own" "$err" "tools/matrix: cmake/toolchains/sparc64.cmake has no workflow preset cross-sparc64, or no target in bench/counts.sh"
   rm "$copy/cmake/toolchains/sparc64.cmake"
+  # So is a configure preset that no workflow runs; a workflow preset named
+  # that is not there could not be checked.
+  cp "$copy/CMakePresets.json" "$work/presets.json"
+  sed -i 's|^    {"name": "clang", "hidden": true,|    {"name": "orphan", "inherits": "base"},\n&|' "$copy/CMakePresets.json"
+  run env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+  expect "status with a configure preset of its own" "$status" 1
+  expect "message with a configure preset of its own" "$err" "tools/matrix: configure preset orphan has no workflow preset"
+  cp "$work/presets.json" "$copy/CMakePresets.json"
+  run env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:nosuch
+  expect "status for a workflow preset not there" "$status" 2
+  expect "message for a workflow preset not there" "$err" "tools/matrix: no workflow preset nosuch"
   rm -rf "$copy/build"
   run env PATH="$bin:$PATH" "$copy/tools/matrix" bogus
   expect "status for an unknown argument" "$status" 2
