@@ -1185,47 +1185,17 @@ case_personal_preset() {
 
 # clang-tidy or shellcheck that crashes has not checked: the gate neither
 # passes nor reports a finding.
-# The verdict is tools/check's: a tool's findings are 1, a tool that ends
-# otherwise 2, and so is a gate that a failing command stopped (under set
-# -e, with that command's status), findings or not. Stand-ins answer with
-# STANDIN_STATUS, in a copy that no other case builds in.
-case_check_verdicts() {
-  local copy=$work/verdicts bin=$work/verdicts-bin row gate tool code expected message
-  copy_of_sources "$copy"
-  for tool in clang-format shellcheck cmake groff; do
-    # Each in a directory of its own, that the others' gates do not see.
-    mkdir -p "$bin/$tool"
-    # shellcheck disable=SC2016 # the stand-in's own script
-    printf '%s\n' '#!/bin/sh' 'echo "what ${0##*/} says"' 'exit $STANDIN_STATUS' >"$bin/$tool/$tool"
-    chmod +x "$bin/$tool/$tool"
-  done
-  # An entry point of its own, in the copy.
-  # shellcheck disable=SC2016 # the stand-in's own script
-  printf '%s\n' '#!/bin/sh' 'echo "what startup.sh says" >&2' 'exit $STANDIN_STATUS' >"$copy/bench/startup.sh"
-  for row in "startup:startup.sh:0:0:what startup.sh says" "startup:startup.sh:1:1:startup: bench/startup.sh --check has findings, above" \
-    "startup:startup.sh:2:2:what startup.sh says" \
-    "startup:startup.sh:139:2:startup: bench/startup.sh --check ended with status 139, so it did not check" \
-    "format:clang-format:0:0:" "format:clang-format:1:1:format: clang-format has findings, above" \
-    "format:clang-format:134:2:format: clang-format ended with status 134, so it did not check" \
-    "shellcheck:shellcheck:1:1:shellcheck: shellcheck has findings, above" \
-    "shellcheck:shellcheck:3:2:shellcheck: shellcheck ended with status 3, so it did not check" \
-    "relink:cmake:1:2:tools/check: relink stopped where a command failed (status 1), so it did not check" \
-    "man:groff:0:1:man: groff warns: what groff says" \
-    "man:groff:1:2:tools/check: man stopped where a command failed (status 1), so it did not check"; do
-    IFS=: read -r gate tool code expected message <<<"$row"
-    run env PATH="$bin/$tool:$PATH" STANDIN_STATUS="$code" "$copy/tools/check" "$gate"
-    expect "status of $gate when $tool ends with $code" "$status" "$expected"
-    expect "message of $gate when $tool ends with $code" "$(tail -n 1 <<<"$err")" "$message"
-  done
-  rm -rf "$copy"
-}
-# Each gate's own decisions, with stand-ins for the tools it reads, each in
-# a directory of its own, as STANDIN says (MODE, or a status per call), in
-# a copy; without a stand-in, the real tools, on the unchanged sources.
+# Each gate's own decisions and tools/check's verdict on them, with
+# stand-ins for the tools a gate reads, each in a directory of its own, as
+# STANDIN says (a mode, a status, or a status per call), in a copy; without
+# a stand-in, the real tools, on the unchanged sources. A tool's findings
+# are 1, a tool that ends otherwise 2, and so is a gate that a failing
+# command stopped (under set -e, with that command's status), findings or
+# not; an entry point's own 1 and 2 stay as they are.
 case_check_gate_decisions() {
   local copy=$work/decisions bin=$work/decisions-bin row gate tools mode expected message tool path
   copy_of_sources "$copy"
-  mkdir -p "$bin"/{cmake,valgrind,cppcheck,clang-tidy,readelf,cmp,shellcheck,ninja}
+  mkdir -p "$bin"/{cmake,valgrind,cppcheck,clang-tidy,readelf,cmp,shellcheck,ninja,clang-format,groff}
   # shellcheck disable=SC2016 # the stand-ins' own scripts
   {
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN" != build_fails ] || [ "$1" != --build ] || exit 1' >"$bin/cmake/cmake"
@@ -1246,7 +1216,12 @@ case_check_gate_decisions() {
     printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/readelf/readelf"
     printf '%s\n' '#!/bin/sh' 'echo "what cmp says" >&2' 'exit "$STANDIN"' >"$bin/cmp/cmp"
     printf '%s\n' '#!/bin/sh' 'for a; do case $a in *.cpp | *.h | *.md) echo "given $a"; exit 3 ;; esac; done' \
-      >"$bin/shellcheck/shellcheck"
+      'exit "${STANDIN:-0}"' >"$bin/shellcheck/shellcheck"
+    for tool in clang-format groff; do
+      printf '%s\n' '#!/bin/sh' 'echo "what ${0##*/} says"' 'exit "$STANDIN"' >"$bin/$tool/$tool"
+    done
+    # An entry point of its own, in the copy.
+    printf '%s\n' '#!/bin/sh' 'echo "what startup.sh says" >&2' 'exit "$STANDIN"' >"$copy/bench/startup.sh"
     printf '%s\n' '#!/bin/sh' 'case "$*" in *"-t commands"*) exit 1 ;; esac' "exec $(command -v ninja) \"\$@\"" \
       >"$bin/ninja/ninja"
   }
@@ -1261,7 +1236,16 @@ case_check_gate_decisions() {
     "cppcheck:cmake cppcheck:0 1:1:cppcheck: cppcheck has findings, above" \
     "cppcheck:cmake cppcheck:139 0:2:cppcheck: cppcheck ended with status 139, so it did not check" \
     "tidy:cmake clang-tidy:generated:0:" "tidy:cmake clang-tidy:nolist:2:tidy: clang-tidy cannot list its checks for *" \
-    "shellcheck:shellcheck::0:" \
+    "shellcheck:shellcheck::0:" "shellcheck:shellcheck:1:1:shellcheck: shellcheck has findings, above" \
+    "shellcheck:shellcheck:3:2:shellcheck: shellcheck ended with status 3, so it did not check" \
+    "format:clang-format:0:0:" "format:clang-format:1:1:format: clang-format has findings, above" \
+    "format:clang-format:134:2:format: clang-format ended with status 134, so it did not check" \
+    "man:groff:0:1:man: groff warns: what groff says" \
+    "man:groff:1:2:tools/check: man stopped where a command failed (status 1), so it did not check" \
+    "relink:cmake:build_fails:2:tools/check: relink stopped where a command failed (status 1), so it did not check" \
+    "startup::0:0:what startup.sh says" "startup::1:1:startup: bench/startup.sh --check has findings, above" \
+    "startup::2:2:what startup.sh says" \
+    "startup::139:2:startup: bench/startup.sh --check ended with status 139, so it did not check" \
     "plain:readelf::2:readelf cannot read what it is given, or printed nothing: readelf -lW build/plain/word-list" \
     "plain:::0:" "reproducible:::0:" \
     "reproducible:cmp:1:1:reproducible: two release builds give different word-list.1" \

@@ -90,16 +90,6 @@ compile_flags() {
   [[ -z $command ]] || flags_of "$command"
 }
 
-# pie_problems FILE adds to the array problems what FILE lacks of a
-# position-independent executable bound in full at start (BIND_NOW).
-# Fails when readelf cannot read FILE (output_of).
-pie_problems() {
-  local header dynamic
-  output_of header readelf -hW "$1" && output_of dynamic readelf -dW "$1" || return 1
-  [[ $header =~ Type:\ +DYN\  ]] || problems+=("is not position-independent")
-  [[ $dynamic =~ \(FLAGS\)\ +[A-Z_\ ]*BIND_NOW ]] || problems+=("is not BIND_NOW")
-}
-
 # output_of VAR COMMAND...: COMMAND's standard output in VAR; fails, saying
 # so, when COMMAND fails or prints nothing: a tool that cannot read what it
 # is given has checked nothing, and its callers say status 2.
@@ -114,7 +104,7 @@ output_of() {
 # hardening_problems DIR adds to the array problems each hardening claim
 # that the build in DIR (configured with WORD_LIST_HARDENED) does not hold,
 # for its own architecture: position-independent with full RELRO
-# (pie_problems, a GNU_RELRO segment), a stack that is not executable, no
+# (BIND_NOW and a GNU_RELRO segment), a stack that is not executable, no
 # program interpreter where it linked static-pie; in main.cpp's object, a
 # canary checked in main and snprintf fortified (with GCC: glibc's headers
 # fortify no call with variable arguments for Clang). The C library links in
@@ -146,10 +136,12 @@ hardening_problems() {
     problems+=("cannot be built with its hardening probes")
     return
   fi
-  pie_problems "$binary" || return 2
   # What these tools cannot read has checked nothing: status 2.
-  local header disassembled framed unframed
-  output_of header readelf -hW "$binary" && output_of segments readelf -lW "$binary" || return 2
+  local header dynamic disassembled framed unframed
+  output_of header readelf -hW "$binary" && output_of dynamic readelf -dW "$binary" &&
+    output_of segments readelf -lW "$binary" || return 2
+  [[ $header =~ Type:\ +DYN\  ]] || problems+=("is not position-independent")
+  [[ $dynamic =~ \(FLAGS\)\ +[A-Z_\ ]*BIND_NOW ]] || problems+=("is not BIND_NOW")
   if grep -q '^WORD_LIST_STATIC_PIE_RUNS:INTERNAL=1$' "$dir/CMakeCache.txt"; then
     [[ $segments != *" INTERP "* ]] || problems+=("has a program interpreter")
   fi
