@@ -28,9 +28,9 @@ esac
 
 source tools/common.sh
 need bench/startup.sh valgrind:valgrind strace:strace cmake:cmake ninja:ninja-build g++:g++ || exit 2
-! $timed || need bench/startup.sh /usr/bin/time:time hyperfine:hyperfine || exit 2
+! $timed || need bench/startup.sh time:time hyperfine:hyperfine || exit 2
 # The very tools found here, though each runs in bench_env's own PATH.
-strace=$(command -v strace) hyperfine=$(command -v hyperfine || true)
+strace=$(type -P strace) gnu_time=$(type -P time || true) hyperfine=$(type -P hyperfine || true)
 
 # What cannot be built cannot be measured: status 2.
 built() { "$@" >/dev/null || { echo "bench/startup.sh: cannot build what it measures: $*" >&2; exit 2; }; }
@@ -86,7 +86,7 @@ measure_timed() {
   for _ in 1 2 3 4 5 6 7 8 9; do
     for i in "${!names[@]}"; do
       words "$i"
-      "${bench_env[@]}" /usr/bin/time -f %M -a -o "$work/memory.${names[i]}" "${argv[@]}" >/dev/null
+      "${bench_env[@]}" "$gnu_time" -f %M -a -o "$work/memory.${names[i]}" "${argv[@]}" >/dev/null
     done
   done
 

@@ -137,10 +137,15 @@ case_install_missing_not_root() {
   expect message "$err" "tools/install-missing: as root: apt-get install --no-install-recommends g++"
 }
 
-# needs_git: a case that makes a checkout of its own cannot run without git,
-# and says so (status 2, as a step of the harness).
-needs_git() {
-  command -v git >/dev/null || { echo "$current: needs git, from Debian's package git" >&2; exit 2; }
+# needs COMMAND PACKAGE: a case that cannot run without the command says
+# which package has it (status 2, as a step of the harness).
+needs() {
+  type -P "$1" >/dev/null || { echo "$current: needs $1, from Debian's package $2" >&2; exit 2; }
+}
+
+# The compiler of HACKING's personal preset.
+personal_compiler() {
+  awk '/^## Personal presets/ { on = 1 } on' HACKING.md | sed -n 's/.*"CMAKE_CXX_COMPILER": "\([^"]*\)".*/\1/p'
 }
 
 # A copy of the sources, outside any git checkout, at the path given.
@@ -194,7 +199,8 @@ case_check_missing_tool() {
     format:clang-format:clang-format shellcheck:shellcheck:shellcheck elf:objdump:binutils \
     plain:readelf:binutils man:groff:groff-base relink:ninja:ninja-build reproducible:faketime:faketime \
     elf:make:make elf:clang++:clang tidy:clang++:clang reproducible:cmp:diffutils \
-    startup:strace:strace:bench/startup.sh startup:hyperfine:hyperfine:bench/startup.sh; do
+    startup:strace:strace:bench/startup.sh startup:hyperfine:hyperfine:bench/startup.sh \
+    startup:time:time:bench/startup.sh; do
     IFS=: read -r gate tool package who <<<"$missing"
     run env PATH="$(path_without "$tool")" tools/check "$gate"
     expect "status of $gate without $tool" "$status" 2
@@ -220,7 +226,7 @@ case_check_format_skips_build_directories() {
 # leaves both out. A checkout of its own, so that the harness's own copy
 # does not hang on what it tests.
 case_copy_sources_after_a_deletion() {
-  needs_git
+  needs git git
   local checkout=$work/checkout
   mkdir -p "$checkout/src"
   echo 'build/' >"$checkout/.gitignore"
@@ -828,7 +834,7 @@ case_relink_and_stamp_decisions() {
 # run_gtest.sh's line 18.
 case_mutants_changed_lines() {
   local copy=$work/changed name
-  needs_git
+  needs git git
   local git=(git -C "$copy" -c user.name=t -c user.email=t@example.org)
   local names=(gen_main_27_status gen_run_gtest_18_status gen_run_gtest_21_swap_or matrix_compiler_dropped)
   copy_of_sources "$copy"
@@ -849,13 +855,16 @@ case_mutants_changed_lines() {
   rm -rf "$copy"
 }
 
-# Without git, the cases that make a checkout say which package to install.
-case_cases_need_git() {
-  local case
-  for case in copy_sources_after_a_deletion mutants_changed_lines; do
-    run env PATH="$(path_without git)" tests/tools_test.sh "$case"
-    expect "status of $case without git" "$status" 2
-    expect "report of $case without git" "$(head -n 1 <<<"$out")" "$case: needs git, from Debian's package git"
+# Without git, the cases that make a checkout say which package to install,
+# and so does HACKING's personal preset without its compiler.
+case_cases_name_what_they_need() {
+  local case tool
+  for case in copy_sources_after_a_deletion:git mutants_changed_lines:git personal_preset:g++-11; do
+    tool=${case#*:} case=${case%:*}
+    run env PATH="$(path_without "$tool")" tests/tools_test.sh "$case"
+    expect "status of $case without $tool" "$status" 2
+    expect "report of $case without $tool" "$(head -n 1 <<<"$out")" \
+      "$case: needs $tool, from Debian's package $tool"
   done
 }
 
@@ -1052,6 +1061,24 @@ case_check_cannot_configure() {
   done
 }
 
+# Without GoogleTest, README's test command and the gates that build the
+# suite say which package to install. CMake, told through the environment
+# to find no GoogleTest, as on a machine without it.
+case_suite_without_gtest() {
+  local copy=$work/no-gtest
+  copy_of_sources "$copy"
+  echo 'set(CMAKE_DISABLE_FIND_PACKAGE_GTest ON)' >"$work/no-gtest.cmake"
+  run bash -c "cd '$copy' && CMAKE_TOOLCHAIN_FILE='$work/no-gtest.cmake' cmake --workflow --preset dev"
+  expect status "$status" 1
+  expect_match message "$(tr -s ' \n' '  ' <<<"$err")" \
+    "*The tests need GoogleTest: install Debian's package libgtest-dev, or set WORD_LIST_GTEST_SOURCE to GoogleTest's source.*"
+  rm -rf "$copy/build"
+  run env CMAKE_TOOLCHAIN_FILE="$work/no-gtest.cmake" "$copy/tools/check" memcheck
+  expect "status of memcheck" "$status" 2
+  expect_match "message of memcheck" "$err" "*install Debian's package libgtest-dev*memcheck: cannot configure the dev build, so nothing was checked"
+  rm -rf "$copy"
+}
+
 # tests/run_gtest.sh, ctest's command for each GoogleTest case: it passes
 # only on status 0 with GoogleTest's summary of one passed test, fails a
 # skipped test with GoogleTest's marker blunted, keeps any other status,
@@ -1107,8 +1134,7 @@ case_readme_lists_what_the_gates_need() {
     needed+=$'\n'"g++-$triple"$'\n'qemu-user
   done
   # The compiler of HACKING's personal preset, which case_personal_preset builds with.
-  needed+=$'\n'$(awk '/^## Personal presets/ { on = 1 } on' HACKING.md |
-    sed -n 's/.*"CMAKE_CXX_COMPILER": "\([^"]*\)".*/\1/p')
+  needed+=$'\n'$(personal_compiler)
   # man, which case_readme_install_blocks runs as README's block does.
   needed+=$'\n'man-db
   # shellcheck disable=SC2013 # package names are single words
@@ -1173,13 +1199,16 @@ case_readme_install_blocks() {
 
 # HACKING.md's example of a personal preset, in a copy, as it says to use it.
 case_personal_preset() {
+  local compiler
+  compiler=$(personal_compiler)
+  needs "$compiler" "$compiler"
   copy_of_sources "$work/personal"
   awk '/^## Personal presets/ { on = 1 } on && /^```json$/ { block = 1; next }
     block && /^```$/ { exit } block { print }' HACKING.md >"$work/personal/CMakeUserPresets.json"
   run bash -c "cd '$work/personal' && cmake --preset my-dev && cmake --build --preset my-dev &&
     ctest --preset my-dev"
   expect status "$status" 0
-  expect_match compiler "$(grep '^CMAKE_CXX_COMPILER:' "$work/personal/build/my-dev/CMakeCache.txt")" "*g++-11"
+  expect_match compiler "$(grep '^CMAKE_CXX_COMPILER:' "$work/personal/build/my-dev/CMakeCache.txt")" "*$compiler"
   rm -rf "$work/personal"
 }
 

@@ -505,6 +505,8 @@ struct Case {
     Writes out;
     Writes err;
     std::string status;
+    // What to look at when the case fails for want of something it needs.
+    std::string hint = {};
 };
 
 void PrintTo(const Case& testCase, std::ostream* os) {
@@ -518,7 +520,7 @@ TEST_P(Run, WritesWhatItShould) {
     const Result result = run(expected.setup);
     EXPECT_EQ(result.status, expected.status);
     EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
+    EXPECT_EQ(result.err, expected.err) << expected.hint;
     EXPECT_EQ(result.flagsAfter, result.flagsBefore) << "standard output's file status flags";
 }
 
@@ -703,12 +705,14 @@ std::vector<Case> localeCases() {
             Setup().writing(Output::Full).withEnv({variable + "=C.UTF-8", "LANGUAGE=fr"}), {},
             writeError("No space left on device"));
     };
-    return {failure("faults_build_taking_the_locale_speaks_french",
-                    Setup()
-                        .writing(Output::Full)
-                        .faulty({"LOCALE_FROM_ENVIRONMENT=1", "LC_ALL=C.UTF-8", "LANGUAGE=fr"}),
-                    {}, writeError("Aucun espace disponible sur le p\xc3\xa9riph\xc3\xa9rique")),
-            frenchThrough("LC_ALL"), frenchThrough("LC_MESSAGES"), frenchThrough("LANG")};
+    Case french =
+        failure("faults_build_taking_the_locale_speaks_french",
+                Setup()
+                    .writing(Output::Full)
+                    .faulty({"LOCALE_FROM_ENVIRONMENT=1", "LC_ALL=C.UTF-8", "LANGUAGE=fr"}),
+                {}, writeError("Aucun espace disponible sur le p\xc3\xa9riph\xc3\xa9rique"));
+    french.hint = "The C library's French messages come from Debian's package libc-l10n.";
+    return {french, frenchThrough("LC_ALL"), frenchThrough("LC_MESSAGES"), frenchThrough("LANG")};
 }
 
 INSTANTIATE_TEST_SUITE_P(Locale, Run, testing::ValuesIn(localeCases()), caseName);

@@ -1,13 +1,14 @@
 # shellcheck shell=bash
 # Sourced by the gates.
 
-# need WHO COMMAND:PACKAGE... fails unless every command given is on PATH,
-# naming the Debian package of each one missing, all in one go.
+# need WHO COMMAND:PACKAGE... fails unless every command given is a program
+# on PATH (not a shell keyword, as time is, or a function), naming the
+# Debian package of each one missing, all in one go.
 need() {
   local who=$1 tool missing=0
   shift
   for tool; do
-    if ! command -v "${tool%%:*}" >/dev/null; then
+    if ! type -P "${tool%%:*}" >/dev/null; then
       echo "$who: needs ${tool%%:*}, from Debian's package ${tool##*:}" >&2
       missing=1
     fi
