@@ -30,7 +30,9 @@ source tools/common.sh
 need bench/startup.sh valgrind:valgrind strace:strace cmake:cmake ninja:ninja-build g++:g++ || exit 2
 ! $timed || need bench/startup.sh time:time hyperfine:hyperfine || exit 2
 # The very tools found here, though each runs in bench_env's own PATH.
-strace=$(type -P strace) gnu_time=$(type -P time || true) hyperfine=$(type -P hyperfine || true)
+strace=$(type -P strace)
+gnu_time=$(type -P time || true)
+hyperfine=$(type -P hyperfine || true)
 
 # What cannot be built cannot be measured: status 2.
 built() { "$@" >/dev/null || { echo "bench/startup.sh: cannot build what it measures: $*" >&2; exit 2; }; }

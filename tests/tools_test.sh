@@ -294,7 +294,7 @@ case_check_elf_fail_fast() {
 # tools, gone once the test ends.
 case_bench_counted_needs_no_timer() {
   copy_of_sources "$work/bench"
-  run env PATH="$(path_without hyperfine)" "$work/bench/bench/startup.sh" --counted
+  run env PATH="$(path_without hyperfine time)" "$work/bench/bench/startup.sh" --counted
   expect status "$status" 0
   expect_match targets "$out" "*met:    exactly 3 writes*"
   expect "errors of --counted" "$err" ""
@@ -993,6 +993,105 @@ case_matrix_statuses() {
   expect "message for an unknown argument" "$err" "usage: tools/matrix [presets|compilers|preset:NAME]..."
   expect "builds for an unknown argument" "$(ls "$copy/build" 2>/dev/null)" ""
   rm -rf "$copy"
+}
+
+# The compilers' half of the matrix in a world of stand-ins: dpkg-query
+# (everything installed), compilers that are scripts (g++-12 and
+# clang++-14 the very binaries of g++ and clang++), cmake, which writes
+# what CMake's configuration would leave that the matrix reads and, for a
+# build, copies in what STANDIN_BUILDS has for that build directory (or its
+# default), and ctest, whose tests pass but in the build STANDIN_FAIL. The
+# builds are real: the release build, and a hardened one linked
+# dynamically, which misses the static-pie claim, or, where its cache says
+# so, is past the targets. Each
+# compiler builds each configuration once: in a run of its own, or, as the
+# very binary of a preset's build, in that build, or after the presets
+# when no preset's build was made with it. A failed test, a hardening
+# claim missed and a count past the targets are each a finding.
+case_matrix_compilers() {
+  local copy=$work/compilers bin=$work/compilers-bin builds=$work/builds name from
+  copy_of_sources "$copy"
+  mkdir -p "$bin"
+  local targets=(--target word-list word-list-hardening-probe word-list-hardening-probe-without-clash-protection)
+  (cd "$copy" && cmake --preset release >/dev/null && cmake --build --preset release "${targets[@]}" >/dev/null &&
+    cmake -S . -B build/dynamic -G Ninja -D CMAKE_BUILD_TYPE=Release -D WORD_LIST_HARDENED=ON \
+      -D CMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null &&
+    cmake --build build/dynamic "${targets[@]}" >/dev/null)
+  # What the matrix reads of a build: the program, its compile commands and
+  # the objects of it and of its hardening probes.
+  for from in release:builds/default dynamic:faulty/clang++-13-release-tests dynamic:faulty/clang++-15-release-tests; do
+    mkdir -p "$work/${from#*:}/CMakeFiles"
+    cp "$copy/build/${from%:*}"/{word-list,compile_commands.json} "$work/${from#*:}"
+    cp -R "$copy/build/${from%:*}"/CMakeFiles/word-list{,-hardening-probe,-hardening-probe-without-clash-protection}.dir \
+      "$work/${from#*:}/CMakeFiles"
+  done
+  echo 'WORD_LIST_STATIC_PIE:BOOL=ON' >"$work/faulty/clang++-15-release-tests/CMakeCache.txt"
+  rm -rf "$copy/build"
+  printf '%s\n' '#!/bin/sh' "printf 'install ok installed'" >"$bin/dpkg-query"
+  for name in g++ clang++ g++-11 clang++-13 clang++-15 clang++-16 clang++-19 clang++-22; do
+    printf '%s\n' '#!/bin/sh' >"$bin/$name"
+  done
+  ln -s g++ "$bin/c++" && ln -s g++ "$bin/g++-12" && ln -s clang++ "$bin/clang++-14"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
+    'if [ "$1" = --preset ]; then' \
+    '  preset=$2 dir=build/$2 compiler=g++' \
+    '  case $2 in *-clang) compiler=clang++ ;; esac' \
+    '  while [ $# -gt 0 ]; do' \
+    '    case $1 in -B) dir=$2 ;; CMAKE_CXX_COMPILER=*) compiler=${1#*=} ;; esac' \
+    '    shift' \
+    '  done' \
+    '  mkdir -p "$dir/CMakeFiles/3.25.1"' \
+    '  echo "set(CMAKE_CXX_COMPILER \"$(command -v "$compiler")\")" >"$dir/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"' \
+    '  id=Clang' \
+    '  case $compiler in g++*) id=GNU ;; esac' \
+    '  echo "set(CMAKE_CXX_COMPILER_ID \"$id\")" >>"$dir/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"' \
+    '  : >"$dir/CMakeCache.txt"' \
+    '  [ "$preset" != release-tests ] || printf "%s\n" WORD_LIST_STATIC_PIE:BOOL=ON WORD_LIST_STATIC_PIE_RUNS:INTERNAL=1 >"$dir/CMakeCache.txt"' \
+    '  exit 0' \
+    'fi' \
+    'if [ "$2" = --preset ]; then dir=build/$3; else dir=$2; fi' \
+    'build=$STANDIN_BUILDS/$(basename "$dir")' \
+    '[ -d "$build" ] || build=$STANDIN_BUILDS/default' \
+    'cp -R "$build/." "$dir"' >"$bin/cmake"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' 'if [ "$1" = --preset ]; then build=$2; else build=$(basename "$2"); fi' \
+    'if [ "$build" = "$STANDIN_FAIL" ]; then' \
+    "  echo '1/2 Test #1: A.passes ....   Passed    0.01 sec'; echo '2/2 Test #2: A.fails ....***Failed    0.01 sec'" \
+    "  echo '50% tests passed, 1 tests failed out of 2'; exit 8" \
+    'fi' \
+    "echo '1/2 Test #1: A.passes ....   Passed    0.01 sec'; echo '2/2 Test #2: B.passes ....   Passed    0.01 sec'" \
+    "echo '100% tests passed, 0 tests failed out of 2'" >"$bin/ctest"
+  chmod +x "$bin"/*
+  local presets=(preset:dev preset:dev-clang preset:release-tests preset:asan)
+  run env PATH="$bin:$PATH" STANDIN_BUILDS="$builds" "$copy/tools/matrix" "${presets[@]}" compilers
+  expect status "$status" 0
+  # The table, with spaces squeezed and each count of instructions a C.
+  local rows=("preset dev|dynamic|2|" "preset dev-clang|dynamic|2|" "preset release-tests|static-pie|2|C"
+    "preset asan|dynamic|2|")
+  for name in g++-11 clang++-13 clang++-15 clang++-16 clang++-19 clang++-22; do
+    rows+=("$name dev|dynamic|2|" "$name release-tests|static-pie|2|C" "$name asan|dynamic|2|")
+  done
+  rows+=("g++-12 dev = dev|dynamic|2|" "g++-12 release-tests = release-tests|static-pie|2|C"
+    "g++-12 asan = asan|dynamic|2|" "clang++-14 dev = dev-clang|dynamic|2|"
+    "clang++-14 release-tests|static-pie|2|C" "clang++-14 asan|dynamic|2|")
+  expect table "$(sed -n '/^| build /,/^$/p' <<<"$out" | tail -n +3 | sed 's/ *| */|/g; s/^|//; s/|$//; s/|[0-9][0-9]*$/|C/')" \
+    "$(printf '%s\n' "${rows[@]}")"
+  expect_match "start-up row" "$(grep '^| x86-64 ' <<<"$out")" "| x86-64 *| static-pie *| *[0-9]* |*"
+  expect "shared builds shown" "$(grep -c '^== .*: the build of preset ' <<<"$out")" 4
+  # Findings in three runs, one of each kind.
+  rm -rf "$copy/build"
+  mv "$work/faulty"/* "$builds"
+  run env PATH="$bin:$PATH" STANDIN_BUILDS="$builds" STANDIN_FAIL=g++-11-asan "$copy/tools/matrix" \
+    "${presets[@]}" compilers
+  expect "status with findings" "$status" 1
+  expect "findings" "$(grep '^tools/matrix: findings' <<<"$err")" \
+    "tools/matrix: findings in: g++-11 asan, clang++-13 release-tests, clang++-15 release-tests"
+  expect_match "failed tests" "$out" "*tools/matrix: tests failed in build/matrix/g++-11-asan*"
+  expect_match "hardening missed" "$out" "*tools/matrix: build/matrix/clang++-13-release-tests/word-list *"
+  expect_match "past the targets" "$out" \
+    "*tools/matrix: build/matrix/clang++-15-release-tests: release start-up * instructions, past the targets*"
+  rm -rf "$copy" "$builds" "$work/faulty"
 }
 
 # No instruction count is not a count: a command callgrind cannot count
