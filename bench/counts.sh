@@ -11,13 +11,13 @@ bench_env=(env -i PATH=/usr/bin:/bin LC_ALL=C)
 # The same 41 bytes as word-list prints, as a yardstick.
 echo_command=(/bin/echo -e 'The next pointer for five is: 0\nfive\nsix')
 
-# Instructions from exec to exit of the command given, counted by callgrind.
-# A command that fails, or a count callgrind does not give, is no count:
-# status 2, with the reason.
+# Instructions from exec to exit of the command given, counted by callgrind,
+# the valgrind on the caller's PATH. A command that fails, or a count
+# callgrind does not give, is no count: status 2, with the reason.
 instructions() {
   local log count status=0
   log=$(mktemp)
-  "${bench_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" \
+  "${bench_env[@]}" "$(type -P valgrind)" --tool=callgrind --callgrind-out-file=/dev/null --log-file="$log" \
     "$@" >/dev/null || status=$?
   count=$(sed -n 's/.*Collected : //p' "$log")
   rm -f "$log"

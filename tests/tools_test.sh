@@ -856,15 +856,19 @@ case_mutants_changed_lines() {
 }
 
 # Without git, the cases that make a checkout say which package to install,
-# and so does HACKING's personal preset without its compiler.
+# and so do HACKING's personal preset without its compiler and README's
+# install blocks without man (as a user, that case is skipped before it
+# looks).
 case_cases_name_what_they_need() {
-  local case tool
-  for case in copy_sources_after_a_deletion:git mutants_changed_lines:git personal_preset:g++-11; do
-    tool=${case#*:} case=${case%:*}
+  local row case tool package expected
+  for row in copy_sources_after_a_deletion:git:git mutants_changed_lines:git:git personal_preset:g++-11:g++-11 \
+    readme_install_blocks:man:man-db; do
+    IFS=: read -r case tool package <<<"$row"
+    expected="$case: needs $tool, from Debian's package $package"
+    ((EUID == 0)) || [[ $root_cases != *[[:space:]]$case[[:space:]]* ]] || expected="skipped $case: needs root"
     run env PATH="$(path_without "$tool")" tests/tools_test.sh "$case"
     expect "status of $case without $tool" "$status" 2
-    expect "report of $case without $tool" "$(head -n 1 <<<"$out")" \
-      "$case: needs $tool, from Debian's package $tool"
+    expect "report of $case without $tool" "$(head -n 1 <<<"$out")" "$expected"
   done
 }
 
@@ -946,9 +950,10 @@ case_matrix_statuses() {
     "    echo '100% tests passed, 0 tests failed out of 1' ;;" \
     "  fail) echo '1/1 Test #1: A.fails ....***Failed    0.01 sec'" \
     "    echo '0% tests passed, 1 tests failed out of 1'; exit 8 ;;" \
+    "  none) echo 'No tests were found!!!'; exit 8 ;;" \
     '  crash) kill -ABRT $$ ;;' 'esac' >"$bin/ctest"
   chmod +x "$bin/dpkg-query" "$bin/apt-get" "$bin/cmake" "$bin/ctest"
-  for outcome in fail:1 crash:2 pass:0; do
+  for outcome in fail:1 crash:2 none:2 pass:0; do
     run env PATH="$bin:$PATH" STANDIN_CTEST="${outcome%:*}" "$copy/tools/matrix" preset:dev
     expect "status when the tests ${outcome%:*}" "$status" "${outcome#*:}"
   done
@@ -976,6 +981,16 @@ case_matrix_statuses() {
   expect "status with a toolchain of its own" "$status" 1
   expect "message with a toolchain of its own" "$err" "tools/matrix: cmake/toolchains/sparc64.cmake has no workflow preset cross-sparc64, or no target in bench/counts.sh"
   rm "$copy/cmake/toolchains/sparc64.cmake"
+  # So is one whose architecture has no target, or no way of linking, there.
+  cp "$copy/bench/counts.sh" "$work/counts.sh"
+  local table
+  for table in cross_targets cross_linked; do
+    sed -i "/^declare -A $table=/s/(\[aarch64\]=[^ ]* /(/" "$copy/bench/counts.sh"
+    run env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+    expect "status without aarch64 in $table" "$status" 1
+    expect "message without aarch64 in $table" "$err" "tools/matrix: cmake/toolchains/aarch64.cmake has no workflow preset cross-aarch64, or no target in bench/counts.sh"
+    cp "$work/counts.sh" "$copy/bench/counts.sh"
+  done
   # So is a configure preset that no workflow runs; a workflow preset named
   # that is not there could not be checked.
   cp "$copy/CMakePresets.json" "$work/presets.json"
@@ -983,6 +998,12 @@ case_matrix_statuses() {
   run env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
   expect "status with a configure preset of its own" "$status" 1
   expect "message with a configure preset of its own" "$err" "tools/matrix: configure preset orphan has no workflow preset"
+  # Presets that cmake cannot list leave nothing to check.
+  echo '{' >"$copy/CMakePresets.json"
+  run env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+  expect "status with presets cmake cannot list" "$status" 2
+  expect "message with presets cmake cannot list" "$(grep '^tools/matrix' <<<"$err")" \
+    "tools/matrix: cmake cannot list the presets of CMakePresets.json"
   cp "$work/presets.json" "$copy/CMakePresets.json"
   run env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:nosuch
   expect "status for a workflow preset not there" "$status" 2
@@ -997,17 +1018,21 @@ case_matrix_statuses() {
 
 # The compilers' half of the matrix in a world of stand-ins: dpkg-query
 # (everything installed), compilers that are scripts (g++-12 and
-# clang++-14 the very binaries of g++ and clang++), cmake, which writes
-# what CMake's configuration would leave that the matrix reads and, for a
-# build, copies in what STANDIN_BUILDS has for that build directory (or its
-# default), and ctest, whose tests pass but in the build STANDIN_FAIL. The
-# builds are real: the release build, and a hardened one linked
-# dynamically, which misses the static-pie claim, or, where its cache says
-# so, is past the targets. Each
-# compiler builds each configuration once: in a run of its own, or, as the
-# very binary of a preset's build, in that build, or after the presets
-# when no preset's build was made with it. A failed test, a hardening
-# claim missed and a count past the targets are each a finding.
+# clang++-14 the very binaries of g++ and clang++; no c++ and no
+# clang++-22), cmake, which writes what CMake's configuration would leave
+# that the matrix reads and, for a build, copies in what STANDIN_BUILDS has
+# for that build directory (or its default), ctest, whose tests pass but in
+# the build STANDIN_FAIL, and valgrind and objdump, which fail for a
+# command line that holds the text in $work/valgrind-fails (valgrind runs
+# in an environment of its own) or STANDIN_OBJDUMP_FAILS. The builds are
+# real: the release build, and a hardened one linked dynamically, which
+# misses the static-pie claim, or, where its cache says so, is past the
+# targets. Each compiler builds each configuration once: in a run of its
+# own, or, as the very binary of a preset's build, in that build, or after
+# the presets when no preset's build was made with it. A failed test, a
+# hardening claim missed and a count past the targets are each a finding; a
+# count or a disassembly that cannot be made leaves its run, or for a
+# yardstick the whole matrix, unchecked.
 case_matrix_compilers() {
   local copy=$work/compilers bin=$work/compilers-bin builds=$work/builds name from
   copy_of_sources "$copy"
@@ -1028,10 +1053,17 @@ case_matrix_compilers() {
   echo 'WORD_LIST_STATIC_PIE:BOOL=ON' >"$work/faulty/clang++-15-release-tests/CMakeCache.txt"
   rm -rf "$copy/build"
   printf '%s\n' '#!/bin/sh' "printf 'install ok installed'" >"$bin/dpkg-query"
-  for name in g++ clang++ g++-11 clang++-13 clang++-15 clang++-16 clang++-19 clang++-22; do
+  for name in g++ clang++ g++-11 clang++-13 clang++-15 clang++-16 clang++-19; do
     printf '%s\n' '#!/bin/sh' >"$bin/$name"
   done
-  ln -s g++ "$bin/c++" && ln -s g++ "$bin/g++-12" && ln -s clang++ "$bin/clang++-14"
+  ln -s g++ "$bin/g++-12" && ln -s clang++ "$bin/clang++-14"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' "case \"\$*\" in *\"\$(cat '$work/valgrind-fails')\"*) exit 1 ;; esac" \
+    "exec $(type -P valgrind) \"\$@\"" >"$bin/valgrind"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' 'case "$*" in *"${STANDIN_OBJDUMP_FAILS:-no such text}"*) exit 1 ;; esac' \
+    "exec $(type -P objdump) \"\$@\"" >"$bin/objdump"
+  echo 'no such text' >"$work/valgrind-fails"
   # shellcheck disable=SC2016 # a stand-in's own script
   printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
     'if [ "$1" = --preset ]; then' \
@@ -1063,8 +1095,9 @@ case_matrix_compilers() {
     "echo '1/2 Test #1: A.passes ....   Passed    0.01 sec'; echo '2/2 Test #2: B.passes ....   Passed    0.01 sec'" \
     "echo '100% tests passed, 0 tests failed out of 2'" >"$bin/ctest"
   chmod +x "$bin"/*
-  local presets=(preset:dev preset:dev-clang preset:release-tests preset:asan)
-  run env PATH="$bin:$PATH" STANDIN_BUILDS="$builds" "$copy/tools/matrix" "${presets[@]}" compilers
+  local presets=(preset:dev preset:dev-clang preset:release-tests preset:asan) path
+  path=$bin:$(path_without c++ clang++-22)
+  run env PATH="$path" STANDIN_BUILDS="$builds" "$copy/tools/matrix" "${presets[@]}" compilers
   expect status "$status" 0
   # The table, with spaces squeezed and each count of instructions a C.
   local rows=("preset dev|dynamic|2|" "preset dev-clang|dynamic|2|" "preset release-tests|static-pie|2|C"
@@ -1079,18 +1112,31 @@ case_matrix_compilers() {
     "$(printf '%s\n' "${rows[@]}")"
   expect_match "start-up row" "$(grep '^| x86-64 ' <<<"$out")" "| x86-64 *| static-pie *| *[0-9]* |*"
   expect "shared builds shown" "$(grep -c '^== .*: the build of preset ' <<<"$out")" 4
-  # Findings in three runs, one of each kind.
+  # Findings in three runs, one of each kind, and two runs unchecked; the
+  # runs end in any order.
   rm -rf "$copy/build"
   mv "$work/faulty"/* "$builds"
-  run env PATH="$bin:$PATH" STANDIN_BUILDS="$builds" STANDIN_FAIL=g++-11-asan "$copy/tools/matrix" \
-    "${presets[@]}" compilers
-  expect "status with findings" "$status" 1
-  expect "findings" "$(grep '^tools/matrix: findings' <<<"$err")" \
-    "tools/matrix: findings in: g++-11 asan, clang++-13 release-tests, clang++-15 release-tests"
+  echo 'clang++-19-release-tests/word-list' >"$work/valgrind-fails"
+  run env PATH="$path" STANDIN_BUILDS="$builds" STANDIN_FAIL=g++-11-asan \
+    STANDIN_OBJDUMP_FAILS=clang++-16-release-tests "$copy/tools/matrix" "${presets[@]}" compilers
+  expect "status with findings and runs unchecked" "$status" 2
+  expect "findings" "$(sed -n 's/^tools\/matrix: findings in: //p' <<<"$err" | sed 's/, /\n/g' | sort)" \
+    $'clang++-13 release-tests\nclang++-15 release-tests\ng++-11 asan'
+  expect "runs unchecked" "$(sed -n 's/^tools\/matrix: could not check: //p' <<<"$err" | sed 's/, /\n/g' | sort)" \
+    $'clang++-16 release-tests (status 2)\nclang++-19 release-tests (status 2)'
   expect_match "failed tests" "$out" "*tools/matrix: tests failed in build/matrix/g++-11-asan*"
   expect_match "hardening missed" "$out" "*tools/matrix: build/matrix/clang++-13-release-tests/word-list *"
   expect_match "past the targets" "$out" \
     "*tools/matrix: build/matrix/clang++-15-release-tests: release start-up * instructions, past the targets*"
+  # Without a yardstick's count nothing is built.
+  for name in /bin/echo /bin/true; do
+    rm -rf "$copy/build"
+    echo "$name" >"$work/valgrind-fails"
+    run env PATH="$path" STANDIN_BUILDS="$builds" "$copy/tools/matrix" "${presets[@]}" compilers
+    expect "status without a count of $name" "$status" 2
+    expect_match "message without a count of $name" "$err" "bench/counts.sh: no instruction count for $name*\(valgrind's status 1\)"
+    expect "builds without a count of $name" "$(ls "$copy/build" 2>/dev/null)" ""
+  done
   rm -rf "$copy" "$builds" "$work/faulty"
 }
 
@@ -1276,6 +1322,7 @@ HACKING.md: ## Personal presets: json"
 # program and its manual page, which its last line shows, and the uninstall
 # removes both.
 case_readme_install_blocks() {
+  needs man man-db
   local copy=$work/install home=$work/install-home blocks
   local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin)
   copy_of_sources "$copy"
