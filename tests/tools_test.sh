@@ -865,7 +865,7 @@ case_cases_name_what_they_need() {
     readme_install_blocks:man:man-db; do
     IFS=: read -r case tool package <<<"$row"
     expected="$case: needs $tool, from Debian's package $package"
-    ((EUID == 0)) || [[ $root_cases != *[[:space:]]$case[[:space:]]* ]] || expected="skipped $case: needs root"
+    ((EUID == 0)) || [[ $root_cases != *[[:space:]]"$case"[[:space:]]* ]] || expected="skipped $case: needs root"
     run env PATH="$(path_without "$tool")" tests/tools_test.sh "$case"
     expect "status of $case without $tool" "$status" 2
     expect "report of $case without $tool" "$(head -n 1 <<<"$out")" "$expected"
