@@ -451,9 +451,10 @@ case_cross_toolchain_names_missing_packages() {
 # tools/generate-mutants on a small file of each kind, in place of main.cpp,
 # cmake/Hardening.cmake and tools/install-missing in a copy: every operator
 # where it applies, and nowhere else (comments, a message, a bracket
-# argument, a || in quotes, a number in a string), a line that occurs twice
-# named by which of the two it is and planted with the line before it, and
-# each file's checks.
+# argument, a string that continues a command, a || in quotes, a number in
+# a string), a line that occurs twice named by which of the two it is and
+# planted with the line before it, each file's checks, and a file missing,
+# which is no set of faults.
 case_generated_faults_by_operator() {
   local copy=$work/generated
   copy_of_sources "$copy"
@@ -474,7 +475,8 @@ FILE
 option(WORD_LIST_X "x"
   OFF)
 message(STATUS "-fno-message")
-set(flags -fstack-protector-strong LINKER:-z,now)
+set(flags -fstack-protector-strong LINKER:-z,now
+  "-fquoted -fno-quoted")
 function(word_list_harden target)
   if(WORD_LIST_X AND NOT y)
     target_compile_options(${target} PRIVATE -fPIE)
@@ -488,7 +490,7 @@ FILE
   # shellcheck disable=SC2016 # a script's text, as it stands
   printf '%s\n' '#!/usr/bin/env bash' 'set -euo pipefail' '# exit 1 in a comment' 'need x a:b || exit 2' \
     'if [[ -n $a ]] && grep -q "a || b" f; then' '  return "$status"' 'elif ! true; then' '  exit 0' 'fi' \
-    '  exit 0' >"$copy/tools/install-missing"
+    '  exit 0' '[[ "abc" == \" ]] || echo "\"" \" || exit 3' >"$copy/tools/install-missing"
   run "$copy/tools/generate-mutants"
   expect status "$status" 0
   # shellcheck disable=SC2016 # an awk program
@@ -523,13 +525,16 @@ gen_install_missing_6_status|tools/install-missing|  return "$status"{NL}|  retu
 gen_install_missing_7_negate|tools/install-missing|elif ! true; then{NL}|elif true; then{NL}|negate: elif ! true; then => elif true; then
 gen_install_missing_8_status|tools/install-missing|elif ! true; then{NL}  exit 0{NL}|elif ! true; then{NL}  exit 1{NL}|status: exit 0 (1 of 2) => exit 1
 gen_install_missing_10_status|tools/install-missing|fi{NL}  exit 0{NL}|fi{NL}  exit 1{NL}|status: exit 0 (2 of 2) => exit 1
+gen_install_missing_11_status|tools/install-missing|[[ "abc" == \" ]] || echo "\"" \" || exit 3{NL}|[[ "abc" == \" ]] || echo "\"" \" || exit 1{NL}|status: [[ "abc" == \" ]] || echo "\"" \" || exit 3 => [[ "abc" == \" ]] || echo "\"" \" || exit 1
+gen_install_missing_11_swap_or|tools/install-missing|[[ "abc" == \" ]] || echo "\"" \" || exit 3{NL}|[[ "abc" == \" ]] && echo "\"" \" || exit 3{NL}|swap_or: [[ "abc" == \" ]] || echo "\"" \" || exit 3 => [[ "abc" == \" ]] && echo "\"" \" || exit 3
+gen_install_missing_11_swap_or_2|tools/install-missing|[[ "abc" == \" ]] || echo "\"" \" || exit 3{NL}|[[ "abc" == \" ]] || echo "\"" \" && exit 3{NL}|swap_or: [[ "abc" == \" ]] || echo "\"" \" || exit 3 => [[ "abc" == \" ]] || echo "\"" \" && exit 3
 gen_Hardening_3_flip_default|cmake/Hardening.cmake|  OFF){NL}|  ON){NL}|flip_default: OFF) => ON)
-gen_Hardening_5_drop_flag|cmake/Hardening.cmake|set(flags -fstack-protector-strong LINKER:-z,now){NL}|set(flags LINKER:-z,now){NL}|drop_flag: set(flags -fstack-protector-strong LINKER:-z,now) => set(flags LINKER:-z,now)
-gen_Hardening_5_drop_flag_2|cmake/Hardening.cmake|set(flags -fstack-protector-strong LINKER:-z,now){NL}|set(flags -fstack-protector-strong){NL}|drop_flag: set(flags -fstack-protector-strong LINKER:-z,now) => set(flags -fstack-protector-strong)
-gen_Hardening_7_negate|cmake/Hardening.cmake|  if(WORD_LIST_X AND NOT y){NL}|  if(NOT (WORD_LIST_X AND NOT y)){NL}|negate: if(WORD_LIST_X AND NOT y) => if(NOT (WORD_LIST_X AND NOT y))
-gen_Hardening_8_drop_flag|cmake/Hardening.cmake|    target_compile_options(${target} PRIVATE -fPIE){NL}|    target_compile_options(${target} PRIVATE){NL}|drop_flag: target_compile_options(${target} PRIVATE -fPIE) => target_compile_options(${target} PRIVATE)
-gen_Hardening_8_delete|cmake/Hardening.cmake|    target_compile_options(${target} PRIVATE -fPIE){NL}|(nothing)|delete: target_compile_options(${target} PRIVATE -fPIE) => (deleted)
-gen_Hardening_9_negate|cmake/Hardening.cmake|  elseif(z){NL}|  elseif(NOT (z)){NL}|negate: elseif(z) => elseif(NOT (z))
+gen_Hardening_5_drop_flag|cmake/Hardening.cmake|set(flags -fstack-protector-strong LINKER:-z,now{NL}|set(flags LINKER:-z,now{NL}|drop_flag: set(flags -fstack-protector-strong LINKER:-z,now => set(flags LINKER:-z,now
+gen_Hardening_5_drop_flag_2|cmake/Hardening.cmake|set(flags -fstack-protector-strong LINKER:-z,now{NL}|set(flags -fstack-protector-strong{NL}|drop_flag: set(flags -fstack-protector-strong LINKER:-z,now => set(flags -fstack-protector-strong
+gen_Hardening_8_negate|cmake/Hardening.cmake|  if(WORD_LIST_X AND NOT y){NL}|  if(NOT (WORD_LIST_X AND NOT y)){NL}|negate: if(WORD_LIST_X AND NOT y) => if(NOT (WORD_LIST_X AND NOT y))
+gen_Hardening_9_drop_flag|cmake/Hardening.cmake|    target_compile_options(${target} PRIVATE -fPIE){NL}|    target_compile_options(${target} PRIVATE){NL}|drop_flag: target_compile_options(${target} PRIVATE -fPIE) => target_compile_options(${target} PRIVATE)
+gen_Hardening_9_delete|cmake/Hardening.cmake|    target_compile_options(${target} PRIVATE -fPIE){NL}|(nothing)|delete: target_compile_options(${target} PRIVATE -fPIE) => (deleted)
+gen_Hardening_10_negate|cmake/Hardening.cmake|  elseif(z){NL}|  elseif(NOT (z)){NL}|negate: elseif(z) => elseif(NOT (z))
 ROWS
 )"
   expect checks "$(awk -F'\t' "$files" <<<"$out" | cut -f2,5 | sort -u | tr '\t' '|')" "$(cat <<'ROWS'
@@ -538,6 +543,9 @@ main.cpp|suite dev .
 tools/install-missing|script install_nothing_missing | script install_missing_with_candidate | script install_missing_without_candidate | script install_missing_update_fails | script install_missing_not_root
 ROWS
 )"
+  rm "$copy/tools/install-missing"
+  run "$copy/tools/generate-mutants"
+  expect "status with a file missing" "$status" 2
   rm -rf "$copy"
 }
 
