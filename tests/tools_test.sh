@@ -1448,6 +1448,19 @@ case_readme_install_blocks() {
   rm -rf "$copy" "$home"
 }
 
+# The check HACKING.md says stays on is one that clang-tidy runs, with the
+# project's configuration, on the program and on the tests.
+case_hacking_check_left_on() {
+  local check file
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  check=$(tr '\n' ' ' <HACKING.md | sed -n 's/.*The check against public members (`\([a-z-]*\)`) stays on.*/\1/p')
+  expect_match "the check HACKING.md names" "$check" "cppcoreguidelines-*"
+  for file in main.cpp tests/word_list_test.cpp; do
+    run clang-tidy --list-checks "$file" --
+    expect "$check on for $file" "$(grep -cx " *$check" <<<"$out")" 1
+  done
+}
+
 # HACKING.md's example of a personal preset, in a copy, as it says to use it.
 case_personal_preset() {
   local compiler
