@@ -743,6 +743,96 @@ case_mutants_passed() {
   rm -rf "$copy"
 }
 
+# tools/fresh-machine's steps with stand-ins for what makes and enters the
+# machine (debootstrap, mount, umount, findmnt, chroot and the commands run
+# in it) and for apt on this one (dpkg-query, apt-cache, apt-get), each
+# step failing in turn as STANDIN_FAIL says: what the machine cannot be
+# made or set up for is 2, a quick-start command or the install in it that
+# fails is 1. Each row: the failure, the status and the last line it says.
+# A run installs README's quick-start packages and runs its commands, in
+# order, and leaves nothing behind, unless something stays mounted.
+case_fresh_machine_steps() {
+  local copy=$work/fresh bin=$work/fresh-bin log=$work/fresh.log row fail expected message said
+  copy_of_sources "$copy"
+  mkdir -p "$bin" "$work/tmp"
+  # shellcheck disable=SC2016 # the stand-ins' own scripts
+  {
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != no-debootstrap ] || exit 1' "printf 'install ok installed'" \
+      >"$bin/dpkg-query"
+    printf '%s\n' '#!/bin/sh' 'echo "E: the registry cannot be reached" >&2' 'exit 100' >"$bin/apt-get"
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" = no-mirror ] ||' \
+      'echo " 500 http://deb.debian.org/debian bookworm/main amd64 Packages"' >"$bin/apt-cache"
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != debootstrap ] || { echo "E: no"; exit 1; }' \
+      'mkdir -p "$3/etc/apt/sources.list.d" "$3/proc" "$3/dev/pts" "$3/home"' >"$bin/debootstrap"
+    printf '%s\n' '#!/bin/sh' 'echo "mount $*" >>"$STANDIN_LOG"' '[ "$STANDIN_FAIL" != mount ]' >"$bin/mount"
+    printf '%s\n' '#!/bin/sh' 'echo "umount $*" >>"$STANDIN_LOG"' >"$bin/umount"
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != mounted ] || echo "$TMPDIR"/tmp.*/root/proc' >"$bin/findmnt"
+    # chroot ROOT env -i PATH=... LC_ALL=C COMMAND...: the command, logged.
+    printf '%s\n' '#!/bin/sh' 'root=$1; shift 5' 'echo "in root: $*" >>"$STANDIN_LOG"' 'case "$1 $2" in' \
+      '  "apt-get update" | "env DEBIAN_FRONTEND=noninteractive") [ "$STANDIN_FAIL" != apt ] ;;' \
+      '  "useradd --create-home") [ "$STANDIN_FAIL" != useradd ] && mkdir -p "$root/home/newcomer" ;;' \
+      '  "chown -R") ;;' \
+      '  setpriv*) case "$*" in *"$STANDIN_FAIL"*) exit 1 ;; esac ;;' \
+      '  "/home/newcomer/word-list/tools/install-missing hello") [ "$STANDIN_FAIL" != install ] ;;' \
+      '  "dpkg-query -W") [ "$STANDIN_FAIL" = not-installed ] || printf "install ok installed" ;;' \
+      '  *) exit 99 ;;' 'esac' >"$bin/chroot"
+  }
+  chmod +x "$bin"/*
+  local packages="g++ cmake ninja-build libgtest-dev libc-l10n"
+  for row in \
+    "none:0:tools/fresh-machine: the quick start passes on a fresh Debian 12 with $packages" \
+    "no-debootstrap:2:E: the registry cannot be reached" \
+    "no-mirror:2:tools/fresh-machine: apt's sources here have no bookworm/main to start from" \
+    "debootstrap:2:tools/fresh-machine: debootstrap failed" \
+    "mount:2:tools/fresh-machine: cannot set up the machine in $work/tmp/*/root" \
+    "apt:2:tools/fresh-machine: cannot install README's quick-start packages: $packages" \
+    "useradd:2:tools/fresh-machine: cannot make the newcomer's account and copy of the sources" \
+    "--workflow:1:*failed on a fresh Debian 12 with only $packages installed: cmake --workflow --preset dev" \
+    "install:1:tools/fresh-machine: tools/install-missing did not install a missing package on a fresh Debian 12" \
+    "not-installed:1:tools/fresh-machine: tools/install-missing did not install a missing package on a fresh Debian 12" \
+    "mounted:0:tools/fresh-machine: still mounted, so $work/tmp/tmp.* is left in place: $work/tmp/tmp.*/root/proc"; do
+    fail=${row%%:*} expected=${row#*:} message=${expected#*:} expected=${expected%%:*}
+    : >"$log"
+    run env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" STANDIN_FAIL="$fail" "$copy/tools/fresh-machine"
+    expect "status when $fail fails" "$status" "$expected"
+    # What it says last: on standard error, or when it passes, on standard output.
+    [[ $fail == none ]] && said=$out || said=$err
+    expect_match "message when $fail fails" "${said##*$'\n'}" "$message"
+    if [[ $fail != mounted ]]; then
+      expect "left behind when $fail fails" "$(ls "$work/tmp")" ""
+    fi
+    rm -rf "${work:?}/tmp/"*
+  done
+  # The last run, as the first: README's packages and commands, in order.
+  local commands
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  commands=$(awk '/^## Quick start/ { on = 1; next } on && /^## / { exit } on && /^```sh$/ { block = 1; next }
+    block && /^```$/ { exit } block { print "as the newcomer: cd ~/word-list && " $0 }' README.md)
+  : >"$log"
+  run env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" STANDIN_FAIL=none "$copy/tools/fresh-machine"
+  expect "steps in the machine" "$(sed -n 's/^in root: //p' "$log" | sed 's/setpriv .* bash -c /as the newcomer: /')" \
+    "apt-get update
+env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $packages
+useradd --create-home newcomer
+chown -R newcomer:newcomer /home/newcomer/word-list
+$commands
+/home/newcomer/word-list/tools/install-missing hello
+dpkg-query -W -f=\${Status} hello"
+  expect "mounted and unmounted" "$(grep -o '^u\{0,1\}mount [^ ]*' "$log" | tr '\n' ' ')" "mount -t mount -t umount -R "
+  # A README without the quick start's packages, or without its block.
+  sed -i 's/^- For both quick-start commands:/- For the quick start:/' "$copy/README.md"
+  run env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
+  expect "status without the packages" "$status" 2
+  expect "message without the packages" "$err" "tools/fresh-machine: README.md lists no packages for the quick start"
+  cp README.md "$copy/README.md"
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  sed -i '/^## Quick start/,/^## Prerequisites/s/^```sh$/```console/' "$copy/README.md"
+  run env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
+  expect "status without the block" "$status" 2
+  expect "message without the block" "$err" "tools/fresh-machine: README.md has no quick-start block"
+  rm -rf "$copy" "$work/tmp"
+}
+
 # As a user, a case that needs root stops the run before any case runs,
 # and a gate that needs root says so before it builds anything.
 case_root_checked_first() {
@@ -759,6 +849,9 @@ case_root_checked_first() {
   run "${user[@]}" "$copy/tools/mutants" --table "$work/fresh.tsv" --jobs 1
   expect "status of tools/mutants" "$status" 2
   expect "message of tools/mutants" "$err" "tools/mutants: fresh needs root, for debootstrap"
+  run "${user[@]}" "$copy/tools/fresh-machine"
+  expect "status of tools/fresh-machine" "$status" 2
+  expect "message of tools/fresh-machine" "$err" "tools/fresh-machine: needs root, for debootstrap and chroot"
   rm -rf "$copy"
 }
 
@@ -1767,7 +1860,7 @@ cases=("$@")
 # another user, or tools/mutants on a fresh row, which needs root.
 root_cases=" install_missing_with_candidate install_missing_without_candidate
   install_missing_update_fails install_missing_not_root root_checked_first mutants_passed
-  readme_install_blocks "
+  readme_install_blocks fresh_machine_steps "
 for current in "${cases[@]}"; do
   declare -F "case_$current" >/dev/null ||
     { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
