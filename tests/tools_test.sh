@@ -5,14 +5,16 @@
 # reasons before), and ends with "N passed, N failed" (", N skipped" when
 # some were). Exits 1 when a case fails, 2 when one could not check: a case
 # that needs root when not root (skipped), one whose own set-up failed, an
-# unknown case.
+# unknown case. A case that has not ended after case_limit seconds, many
+# times what the slowest takes on a loaded machine of 2 cores, fails: a
+# script it runs hangs.
 #   tests/tools_test.sh [CASE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 # Any other way out than the verdict below or a usage error is a step of the
 # harness that failed (a case's own set-up, under set -e): status 2, never 1.
-current=setup verdict=
+current=setup verdict='' case_limit=900
 # shellcheck disable=SC2154 # assigned in the same trap, which shellcheck does not follow
 trap 'code=$?
   rm -rf "$work"
@@ -1099,7 +1101,8 @@ case_harness_verdicts() {
       print "case_fails() { expect \"a value\" 1 2; }"
       print "case_holds() { expect \"a value\" 1 1; expect_match \"a pattern\" abc \"a*\"; }"
       print "case_breaks() { false; }"
-    } { print }' tests/tools_test.sh >"$self/tests/tools_test.sh"
+      print "case_hangs() { sleep 600; }"
+    } { sub(/ case_limit=900$/, " case_limit=1") } { print }' tests/tools_test.sh >"$self/tests/tools_test.sh"
   run bash "$self/tests/tools_test.sh" fails
   [[ $status == 1 && $(head -n 1 <<<"$out") == "FAIL fails: a value" &&
     $(tail -n 2 <<<"$out") == $'not ok fails\n0 passed, 1 failed' ]] ||
@@ -1121,6 +1124,11 @@ case_harness_verdicts() {
   expect "status when one fails and one breaks" "$status" 2
   expect "reports when one fails and one breaks" "$(grep -c '^FAIL fails: a value$\|^tests/tools_test.sh: breaks: a step of the harness failed, status 1$' <<<"$out")" 2
   expect "summary when one fails and one breaks" "$(tail -n 1 <<<"$out")" "1 passed, 2 failed"
+  # A case that does not end fails, and takes the processes it started along.
+  run bash "$self/tests/tools_test.sh" hangs holds
+  expect "status when a case hangs" "$status" 1
+  expect "report when a case hangs" "$(tail -n 3 <<<"$out")" $'not ok hangs: did not end within 1 s\nok holds\n1 passed, 1 failed'
+  expect "processes left" "$(pgrep -fc '^sleep 600$' || true)" 0
 }
 
 # tools/matrix's status from its test runs: 0 when they pass, 1 when a test
@@ -1877,7 +1885,8 @@ for k in "${!cases[@]}"; do
   while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
   (
     code=0
-    bash "$PWD/tests/tools_test.sh" --case "${cases[k]}" >"$work/case.$k" 2>&1 || code=$?
+    timeout --kill-after=10 "$case_limit" bash "$PWD/tests/tools_test.sh" --case "${cases[k]}" \
+      >"$work/case.$k" 2>&1 || code=$?
     echo "$code" >"$work/case.$k.status"
   ) &
 done
@@ -1889,6 +1898,7 @@ for k in "${!cases[@]}"; do
   case $(cat "$work/case.$k.status" 2>/dev/null) in
     0) echo "ok $name"; passed=$((passed + 1)) ;;
     1) echo "not ok $name"; failed+=("$name") ;;
+    124 | 137) echo "not ok $name: did not end within $case_limit s"; failed+=("$name") ;;
     skipped) echo "skipped $name: needs root"; skipped+=("$name") ;;
     *) echo "not ok $name: a step of its harness failed"; broken+=("$name") ;;
   esac
