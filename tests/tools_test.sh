@@ -767,11 +767,15 @@ case_fresh_machine_steps() {
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != debootstrap ] || { echo "E: no"; exit 1; }' \
       'mkdir -p "$3/etc/apt/sources.list.d" "$3/proc" "$3/dev/pts" "$3/home"' >"$bin/debootstrap"
     printf '%s\n' '#!/bin/sh' 'echo "mount $*" >>"$STANDIN_LOG"' '[ "$STANDIN_FAIL" != mount ]' >"$bin/mount"
-    printf '%s\n' '#!/bin/sh' 'echo "umount $*" >>"$STANDIN_LOG"' >"$bin/umount"
+    # umount fails, as the real one does, for what was never mounted.
+    printf '%s\n' '#!/bin/sh' 'echo "umount $*" >>"$STANDIN_LOG"' 'grep -q "^mount " "$STANDIN_LOG"' >"$bin/umount"
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != mounted ] || echo "$TMPDIR"/tmp.*/root/proc' >"$bin/findmnt"
     # chroot ROOT env -i PATH=... LC_ALL=C COMMAND...: the command, logged.
+    # The machine's apt sources and resolver, as apt finds them there.
     printf '%s\n' '#!/bin/sh' 'root=$1; shift 5' 'echo "in root: $*" >>"$STANDIN_LOG"' 'case "$1 $2" in' \
-      '  "apt-get update" | "env DEBIAN_FRONTEND=noninteractive") [ "$STANDIN_FAIL" != apt ] ;;' \
+      '  "apt-get update") (cd "$root/etc" && ls apt/sources.list apt/sources.list.d/* resolv.conf) >>"$STANDIN_LOG" 2>&1' \
+      '    [ "$STANDIN_FAIL" != apt ] ;;' \
+      '  "env DEBIAN_FRONTEND=noninteractive") [ "$STANDIN_FAIL" != apt ] ;;' \
       '  "useradd --create-home") [ "$STANDIN_FAIL" != useradd ] && mkdir -p "$root/home/newcomer" ;;' \
       '  "chown -R") ;;' \
       '  setpriv*) case "$*" in *"$STANDIN_FAIL"*) exit 1 ;; esac ;;' \
@@ -821,7 +825,15 @@ $commands
 /home/newcomer/word-list/tools/install-missing hello
 dpkg-query -W -f=\${Status} hello"
   expect "mounted and unmounted" "$(grep -o '^u\{0,1\}mount [^ ]*' "$log" | tr '\n' ' ')" "mount -t mount -t umount -R "
-  # A README without the quick start's packages, or without its block.
+  expect "apt's sources and resolver in the machine" "$(grep -v '^in root: \|mount ' "$log")" \
+    "$(cd /etc && ls apt/sources.list apt/sources.list.d/* resolv.conf 2>&1)"
+  # No README, one without the quick start's packages, or without its
+  # block.
+  mv "$copy/README.md" "$work/README.md"
+  run env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
+  expect "status without README" "$status" 2
+  expect "message without README" "${err##*$'\n'}" "tools/fresh-machine: cannot read README.md"
+  mv "$work/README.md" "$copy/README.md"
   sed -i 's/^- For both quick-start commands:/- For the quick start:/' "$copy/README.md"
   run env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
   expect "status without the packages" "$status" 2
