@@ -762,6 +762,7 @@ case_fresh_machine_steps() {
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != no-debootstrap ] || exit 1' "printf 'install ok installed'" \
       >"$bin/dpkg-query"
     printf '%s\n' '#!/bin/sh' 'echo "E: the registry cannot be reached" >&2' 'exit 100' >"$bin/apt-get"
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != mktemp ] || exit 1' "exec $(type -P mktemp) \"\$@\"" >"$bin/mktemp"
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" = no-mirror ] ||' \
       'echo " 500 http://deb.debian.org/debian bookworm/main amd64 Packages"' >"$bin/apt-cache"
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != debootstrap ] || { echo "E: no"; exit 1; }' \
@@ -789,6 +790,7 @@ case_fresh_machine_steps() {
     "none:0:tools/fresh-machine: the quick start passes on a fresh Debian 12 with $packages" \
     "no-debootstrap:2:E: the registry cannot be reached" \
     "no-mirror:2:tools/fresh-machine: apt's sources here have no bookworm/main to start from" \
+    "mktemp:2:tools/fresh-machine: cannot make a directory for the machine" \
     "debootstrap:2:tools/fresh-machine: debootstrap failed" \
     "mount:2:tools/fresh-machine: cannot set up the machine in $work/tmp/*/root" \
     "apt:2:tools/fresh-machine: cannot install README's quick-start packages: $packages" \
