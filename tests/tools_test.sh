@@ -1878,8 +1878,9 @@ if [[ ${1-} == --case ]]; then
 fi
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
-# These run tools/install-missing as root, a script or README's blocks as
-# another user, or tools/mutants on a fresh row, which needs root.
+# These run tools/install-missing or tools/fresh-machine as root, a script
+# or README's blocks as another user, or tools/mutants on a fresh row, which
+# needs root.
 root_cases=" install_missing_with_candidate install_missing_without_candidate
   install_missing_update_fails install_missing_not_root root_checked_first mutants_passed
   readme_install_blocks fresh_machine_steps "
