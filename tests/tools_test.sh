@@ -624,6 +624,7 @@ case_mutants_builds_left_clean() {
   expect status "$status" 0
   expect result "$(grep -v '^tools/mutants' <<<"$out")" \
     $'killed       leak: by script matrix_counts_passed_tests\nkilled       seen: by check man'
+  expect "what it says of its own" "$err" ""
   rm -rf "$copy"
 }
 
@@ -647,12 +648,62 @@ case_mutants_statuses() {
   expect "status with a survivor" "$status" 1
   expect "survivor's line" "$(grep '^SURVIVED' <<<"$out")" \
     "SURVIVED     unseen: $killer passes"
-  for row in $'short\tmain.cpp\tx\ty' $'odd\tmain.cpp\tx\ty\tpray' $'two\tmain.cpp\tx\ty\tcheck elf tidy'; do
-    printf '%s\n' "$row" >"$work/bad.tsv"
+  # Each row, then what is said of it.
+  for row in $'short\tmain.cpp\tx\ty|not five fields' $'odd\tmain.cpp\tx\ty\tpray|no such check: pray' \
+    $'two\tmain.cpp\tx\ty\tcheck elf tidy|check takes one word: check elf tidy' \
+    $'none\tmain.cpp\tx\ty\tscript |script takes one word: script '; do
+    printf '%s\n' "${row%|*}" >"$work/bad.tsv"
     rm -rf "$copy/build"
     run "$copy/tools/mutants" --table "$work/bad.tsv" --jobs 1
     expect "status for the row ${row%%$'\t'*}" "$status" 2
+    expect "message for the row ${row%%$'\t'*}" "$err" "$work/bad.tsv: ${row%%$'\t'*}: ${row##*|}"
     expect "builds for the row ${row%%$'\t'*}" "$(ls "$copy/build" 2>/dev/null)" ""
+  done
+  rm -rf "$copy"
+}
+
+# tools/mutants' own errors, each status 2 with its message before it
+# builds anything, in a copy: a table that is not there, a generator that
+# fails, a listing that is not there or short of a field, a mutant named
+# that no row has, lines changed that git cannot tell, and what a row's
+# checks need missing (cmake, clang++ for a Clang suite, an architecture's
+# toolchain file, its cross compiler). Each row: what is done to the copy,
+# the arguments, the PATH without a tool (or -), and the message.
+case_mutants_usage_errors() {
+  local copy=$work/errors bin=$work/errors-bin row setup args without message
+  copy_of_sources "$copy"
+  mkdir -p "$bin"
+  printf '%s\n' '#!/bin/sh' 'case "$1" in rev-parse) exit 0 ;; esac' 'exit 128' >"$bin/git"
+  chmod +x "$bin/git"
+  printf '%s\t%s\t%s\t%s\t%s\n' clang main.cpp 'new Word("three")' 'new Word("thre")' 'suite dev-clang ListShape' \
+    >"$work/clang.tsv"
+  printf '%s\t%s\t%s\t%s\t%s\n' far main.cpp 'new Word("three")' 'new Word("thre")' 'cross sparc64' >"$work/far.tsv"
+  printf '%s\t%s\t%s\t%s\t%s\n' near main.cpp 'new Word("three")' 'new Word("thre")' 'cross s390x' >"$work/near.tsv"
+  cp "$copy/tests/mutants-equivalent.tsv" "$work/equivalent.tsv"
+  for row in \
+    "-|--table $work/none.tsv|-|tools/mutants: no table $work/none.tsv" \
+    "printf '#!/bin/sh\nexit 1\n' >tools/generate-mutants|-|-|tools/mutants: tools/generate-mutants failed" \
+    "rm tests/mutants-equivalent.tsv|-|-|tools/mutants: no tests/mutants-equivalent.tsv" \
+    "printf 'main.cpp\tsome key\n' >>tests/mutants-equivalent.tsv|-|-|tests/mutants-equivalent.tsv: some key: no reason given" \
+    "-|--table $work/clang.tsv nosuch|-|tools/mutants: no mutant nosuch" \
+    "-|--table $work/clang.tsv --changed|git|tools/mutants: cannot tell the lines changed since *" \
+    "-|--table $work/clang.tsv|cmake|tools/mutants: needs cmake, from Debian's package cmake" \
+    "-|--table $work/clang.tsv|clang++|tools/mutants: needs clang++, from Debian's package clang" \
+    "-|--table $work/far.tsv|-|tools/mutants: no cmake/toolchains/sparc64.cmake for cross sparc64" \
+    "-|--table $work/near.tsv|s390x-linux-gnu-g++|tools/mutants: needs s390x-linux-gnu-g++, from Debian's package g++-s390x-linux-gnu"; do
+    IFS='|' read -r setup args without message <<<"$row"
+    [[ $setup == - ]] || (cd "$copy" && eval "$setup")
+    local path=$PATH
+    [[ $without == git ]] && path=$bin:$PATH
+    [[ $without == - || $without == git ]] || path=$(path_without "$without")
+    local argv=()
+    [[ $args == - ]] || read -ra argv <<<"$args"
+    run env PATH="$path" "$copy/tools/mutants" "${argv[@]}"
+    expect "status: $message" "$status" 2
+    expect_match "message: $message" "${err##*$'\n'}" "$message"
+    expect "builds: $message" "$(ls "$copy/build" 2>/dev/null)" ""
+    cp tools/generate-mutants "$copy/tools/generate-mutants"
+    cp "$work/equivalent.tsv" "$copy/tests/mutants-equivalent.tsv"
   done
   rm -rf "$copy"
 }
@@ -697,6 +748,13 @@ case_mutants_killers_first() {
   expect "note of a kill not listed" "$err" "tools/mutants: the faults were decided otherwise than $list lists;\
  $copy/build/mutants/killers.tsv lists them as they were"
   expect "killers written with its kill" "$(cmp "$list" "$copy/build/mutants/killers.tsv" && echo same)" same
+  # A listed killer that kills it no more goes first, and the others follow.
+  printf '%s\t%s\n' "${entry%$'\t'*}" 'script matrix_counts_passed_tests' >>"$copy/$list"
+  run "$copy/tools/mutants" --jobs 1 "$name"
+  expect "status with a killer that kills no more" "$status" 0
+  expect "line with a killer that kills no more" "$(grep '^killed' <<<"$out")" \
+    "killed       $name: by script flags_of_commands"
+  grep -vxF "$entry" "$list" >"$copy/$list"
   printf '%s\t%s\n' "${entry%$'\t'*}" 'script no_such_case' >>"$copy/$list"
   run "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with a killer its row does not name" "$status" 2
@@ -1065,6 +1123,11 @@ case_mutants_changed_lines() {
   expect "faults run with no commit to compare with" "$(awk '$1 == "killed" { print $2 }' <<<"$out" | tr '\n' ' ')" \
     "gen_run_gtest_18_status: gen_run_gtest_21_swap_or: "
   expect "message with no commit to compare with" "$err" \
+    "tools/mutants: no commit of the whole set's last pass to compare with, so every fault runs"
+  rm "$copy/tests/mutants-whole-set"
+  run "$copy/tools/mutants" --jobs 2 --passed script --changed "${names[@]:1:1}"
+  expect "status with no record" "$status" 0
+  expect "message with no record" "$err" \
     "tools/mutants: no commit of the whole set's last pass to compare with, so every fault runs"
   rm -rf "$copy"
 }
