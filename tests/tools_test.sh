@@ -561,8 +561,11 @@ case_mutants_verdicts() {
   # fault the named test sees, a typo in a gate's name, a pattern that
   # names no test, a mutant that does not build, a text not in its file,
   # a new failing test the pattern did not name, a benchmark that ends
-  # with a status that is no finding; and where a build is kept from one
-  # mutant to the next, a fault that a stale build would hide: in a test's
+  # with a status that is no finding, a mutant that does not build for a
+  # gate or for another architecture (not for the gate's or the benchmark's
+  # own build to find), a suite whose tests are no longer there; and where
+  # a build is kept from one mutant to the next, a fault that a stale build
+  # would hide: in a test's
   # source (the new failing test), in the manual page, whose installed copy
   # is made at configure time, and in a cache variable's default, which
   # only a fresh configure shows (as a build that fails), after a fault in
@@ -575,6 +578,10 @@ case_mutants_verdicts() {
     typo main.cpp 'new Word("three")' 'new Word("thre")' 'check elff' \
     no_test main.cpp 'new Word("three")' 'new Word("thre")' 'suite dev NoSuchTest' \
     unbuilt main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'suite dev ListShape' \
+    unbuilt_check main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'check man' \
+    unbuilt_cross main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'cross s390x' \
+    no_tests tests/CMakeLists.txt 'ITEMS word-list-tests word-list-shape-tests' 'ITEMS word-list-tests' \
+    'suite dev ListShape' \
     absent main.cpp 'no such text' 'x' 'suite dev ListShape' \
     stray tests/docs_test.cpp '}  // namespace' 'TEST(Docs, Extra) { FAIL(); }{NL}}  // namespace' 'suite dev Docs' \
     odd_status bench/startup.sh '! $check || exit "$missed"' 'exit 3' bench \
@@ -594,6 +601,9 @@ case_mutants_verdicts() {
     'ERROR        check "suite dev NoSuchTest" on the unchanged sources: the pattern "NoSuchTest" names no test' \
     'ERROR        no_test: no verdict, as a check it names cannot serve' \
     "ERROR        unbuilt: does not build (log: $logs/unbuilt.log)" \
+    "ERROR        unbuilt_check: does not build (log: $logs/unbuilt_check.log)" \
+    "ERROR        unbuilt_cross: does not build (log: $logs/unbuilt_cross.log)" \
+    "ERROR        no_tests: ctest ended with status 8 and no failed test (log: $logs/no_tests.log)" \
     'ERROR        absent: its text is not in main.cpp exactly once' \
     "ERROR        stray: tests failed that \"Docs\" did not name: Docs.Extra (log: $logs/stray.log)" \
     "ERROR        odd_status: bench ended with status 3, not a finding (log: $logs/odd_status.log)" \
@@ -602,7 +612,7 @@ case_mutants_verdicts() {
     "ERROR        cached: does not build (log: $logs/cached.log)"; do
     expect "lines of the result that are: $line" "$(grep -cxF -- "$line" <<<"$out")" 1
   done
-  expect "lines of the result" "$(wc -l <<<"$out")" 13
+  expect "lines of the result" "$(wc -l <<<"$out")" 16
   rm -rf "$copy"
 }
 
@@ -641,6 +651,11 @@ case_mutants_statuses() {
   run "$copy/tools/mutants" --table "$work/killed.tsv" --jobs 1
   expect "status when all are killed" "$status" 0
   expect "last line when all are killed" "${out##*$'\n'}" "tools/mutants: 1 killed, 0 stillborn, 1 equivalent"
+  grep equivalent "$work/killed.tsv" >"$work/equivalent.tsv"
+  run "$copy/tools/mutants" --table "$work/equivalent.tsv" --jobs 1
+  expect "status with nothing to run" "$status" 0
+  expect "result with nothing to run" "$out" $'equivalent   alike: the same text\ntools/mutants: 0 killed, 0 stillborn, 1 equivalent'
+  expect "errors with nothing to run" "$err" ""
   printf '%s\t%s\t%s\t%s\t%s\n' \
     seen tools/common.sh 'Passed +[0-9.]+ sec' 'Failed +[0-9.]+ sec' "$killer" \
     unseen README.md '# word-list' '# word list' "$killer" >"$work/survivor.tsv"
@@ -673,6 +688,7 @@ case_mutants_usage_errors() {
   local copy=$work/errors bin=$work/errors-bin row setup args without message
   copy_of_sources "$copy"
   mkdir -p "$bin"
+  # shellcheck disable=SC2016 # a stand-in's own script
   printf '%s\n' '#!/bin/sh' 'case "$1" in rev-parse) exit 0 ;; esac' 'exit 128' >"$bin/git"
   chmod +x "$bin/git"
   printf '%s\t%s\t%s\t%s\t%s\n' clang main.cpp 'new Word("three")' 'new Word("thre")' 'suite dev-clang ListShape' \
