@@ -555,6 +555,8 @@ ROWS
 # counts only when the named check passes unchanged and fails as a check
 # fails on the mutant; every other outcome is an error of the harness.
 case_mutants_verdicts() {
+  needs s390x-linux-gnu-g++ g++-s390x-linux-gnu
+  needs qemu-s390x qemu-user
   local copy=$work/mutants
   copy_of_sources "$copy"
   # name, file, text, replacement, check: a fault only another test sees, a
@@ -1149,13 +1151,15 @@ case_mutants_changed_lines() {
 }
 
 # Without git, the cases that make a checkout say which package to install,
-# and so do HACKING's personal preset without its compiler and README's
+# and so do HACKING's personal preset without its compiler, README's
 # install blocks without man (as a user, that case is skipped before it
-# looks).
+# looks) and tools/mutants' verdicts, which plant a fault in an s390x
+# build, without the cross compiler or the emulator.
 case_cases_name_what_they_need() {
   local row case tool package expected
   for row in copy_sources_after_a_deletion:git:git mutants_changed_lines:git:git personal_preset:g++-11:g++-11 \
-    readme_install_blocks:man:man-db; do
+    readme_install_blocks:man:man-db mutants_verdicts:s390x-linux-gnu-g++:g++-s390x-linux-gnu \
+    mutants_verdicts:qemu-s390x:qemu-user; do
     IFS=: read -r case tool package <<<"$row"
     expected="$case: needs $tool, from Debian's package $package"
     ((EUID == 0)) || [[ $root_cases != *[[:space:]]"$case"[[:space:]]* ]] || expected="skipped $case: needs root"
