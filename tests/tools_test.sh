@@ -567,12 +567,11 @@ case_mutants_verdicts() {
   # gate or for another architecture (not for the gate's or the benchmark's
   # own build to find), a suite whose tests are no longer there; and where
   # a build is kept from one mutant to the next, a fault that a stale build
-  # would hide: in a test's
-  # source (the new failing test), in the manual page, whose installed copy
-  # is made at configure time, and in a cache variable's default, which
-  # only a fresh configure shows (as a build that fails), after a fault in
-  # another file that CMake reads, whose configure fails once the cache is
-  # written.
+  # would hide: in a test's source (the new failing test), in the manual
+  # page, whose installed copy is made at configure time, and in a cache
+  # variable's default, which only a fresh configure shows (as a build that
+  # fails), after a fault in another file that CMake reads, whose configure
+  # fails once the cache is written.
   # shellcheck disable=SC2016 # the table's texts, planted in files as they stand
   printf '%s\t%s\t%s\t%s\t%s\n' \
     unseen main.cpp '    fail(line.data());' '    fail(string(line.data()).c_str());' 'suite dev = stdout_pipe$' \
@@ -685,9 +684,10 @@ case_mutants_statuses() {
 # that no row has, lines changed that git cannot tell, and what a row's
 # checks need missing (cmake, clang++ for a Clang suite, an architecture's
 # toolchain file, its cross compiler). Each row: what is done to the copy,
-# the arguments, the PATH without a tool (or -), and the message.
+# the arguments, the PATH (- as it is, failing-git with a git that fails to
+# diff, or else without the tool named), and the message.
 case_mutants_usage_errors() {
-  local copy=$work/errors bin=$work/errors-bin row setup args without message
+  local copy=$work/errors bin=$work/errors-bin row setup args without message path argv
   copy_of_sources "$copy"
   mkdir -p "$bin"
   # shellcheck disable=SC2016 # a stand-in's own script
@@ -704,17 +704,19 @@ case_mutants_usage_errors() {
     "rm tests/mutants-equivalent.tsv|-|-|tools/mutants: no tests/mutants-equivalent.tsv" \
     "printf 'main.cpp\tsome key\n' >>tests/mutants-equivalent.tsv|-|-|tests/mutants-equivalent.tsv: some key: no reason given" \
     "-|--table $work/clang.tsv nosuch|-|tools/mutants: no mutant nosuch" \
-    "-|--table $work/clang.tsv --changed|git|tools/mutants: cannot tell the lines changed since *" \
+    "-|--table $work/clang.tsv --changed|failing-git|tools/mutants: cannot tell the lines changed since *" \
     "-|--table $work/clang.tsv|cmake|tools/mutants: needs cmake, from Debian's package cmake" \
     "-|--table $work/clang.tsv|clang++|tools/mutants: needs clang++, from Debian's package clang" \
     "-|--table $work/far.tsv|-|tools/mutants: no cmake/toolchains/sparc64.cmake for cross sparc64" \
     "-|--table $work/near.tsv|s390x-linux-gnu-g++|tools/mutants: needs s390x-linux-gnu-g++, from Debian's package g++-s390x-linux-gnu"; do
     IFS='|' read -r setup args without message <<<"$row"
     [[ $setup == - ]] || (cd "$copy" && eval "$setup")
-    local path=$PATH
-    [[ $without == git ]] && path=$bin:$PATH
-    [[ $without == - || $without == git ]] || path=$(path_without "$without")
-    local argv=()
+    case $without in
+      -) path=$PATH ;;
+      failing-git) path=$bin:$PATH ;;
+      *) path=$(path_without "$without") ;;
+    esac
+    argv=()
     [[ $args == - ]] || read -ra argv <<<"$args"
     run env PATH="$path" "$copy/tools/mutants" "${argv[@]}"
     expect "status: $message" "$status" 2
