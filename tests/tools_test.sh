@@ -7,7 +7,7 @@
 # that needs root when not root (skipped), one whose own set-up failed, an
 # unknown case. A case that has not ended after case_limit seconds, many
 # times what the slowest takes on a loaded machine of 2 cores, fails: a
-# script it runs hangs.
+# script it runs hangs. When a case ends, so does every process it started.
 #   tests/tools_test.sh [CASE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -1200,7 +1200,7 @@ case_harness_verdicts() {
       print "case_fails() { expect \"a value\" 1 2; }"
       print "case_holds() { expect \"a value\" 1 1; expect_match \"a pattern\" abc \"a*\"; }"
       print "case_breaks() { false; }"
-      print "case_hangs() { sleep 600; }"
+      print "case_hangs() { sleep 600 & setsid -f sleep 600; timeout 900 sleep 600; }"
     } { sub(/ case_limit=900$/, " case_limit=1") } { print }' tests/tools_test.sh >"$self/tests/tools_test.sh"
   run bash "$self/tests/tools_test.sh" fails
   [[ $status == 1 && $(head -n 1 <<<"$out") == "FAIL fails: a value" &&
@@ -1223,13 +1223,14 @@ case_harness_verdicts() {
   expect "status when one fails and one breaks" "$status" 2
   expect "reports when one fails and one breaks" "$(grep -c '^FAIL fails: a value$\|^tests/tools_test.sh: breaks: a step of the harness failed, status 1$' <<<"$out")" 2
   expect "summary when one fails and one breaks" "$(tail -n 1 <<<"$out")" "1 passed, 2 failed"
-  # A case that does not end fails, and takes the processes it started along.
+  # A case that does not end fails, and takes the processes it started along,
+  # in its own process group (a timeout) or session too.
   run bash "$self/tests/tools_test.sh" hangs holds
   expect "status when a case hangs" "$status" 1
   expect "report when a case hangs" "$(tail -n 3 <<<"$out")" $'not ok hangs: did not end within 1 s\nok holds\n1 passed, 1 failed'
   local left
   left=$(for cmdline in /proc/[0-9]*/cmdline; do tr '\0' ' ' 2>/dev/null <"$cmdline" && echo; done)
-  expect "processes left" "$(grep -c '^sleep 600 $' <<<"$left" || true)" 0
+  expect "processes left" "$(grep -c 'sleep 600 $' <<<"$left" || true)" 0
 }
 
 # tools/matrix's status from its test runs: 0 when they pass, 1 when a test
@@ -1963,6 +1964,20 @@ if [[ ${1-} == --case ]]; then
   ((${#failed[@]} == 0)) || exit 1
   exit 0
 fi
+# end_holders FILE: kills every process that holds FILE open, until none is
+# left.
+end_holders() {
+  local fd pid pids
+  while :; do
+    pids=()
+    for fd in /proc/[0-9]*/fd/*; do
+      pid=${fd#/proc/}
+      [[ ! $fd -ef $1 ]] || pids+=("${pid%%/*}")
+    done
+    ((${#pids[@]})) || return 0
+    kill -KILL "${pids[@]}" 2>/dev/null || true
+  done
+}
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
 # These run tools/install-missing or tools/fresh-machine as root, a script
@@ -1987,8 +2002,13 @@ for k in "${!cases[@]}"; do
   while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
   (
     code=0
+    # Every process the case starts inherits this descriptor, whatever its
+    # process group or session, and is ended with the case.
+    exec {mark}>"$work/case.$k.mark"
     timeout --kill-after=10 "$case_limit" bash "$PWD/tests/tools_test.sh" --case "${cases[k]}" \
       >"$work/case.$k" 2>&1 || code=$?
+    exec {mark}>&-
+    end_holders "$work/case.$k.mark"
     echo "$code" >"$work/case.$k.status"
   ) &
 done
