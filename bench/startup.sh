@@ -34,6 +34,9 @@ strace=$(type -P strace)
 gnu_time=$(type -P time || true)
 hyperfine=$(type -P hyperfine || true)
 
+work=$(mktemp -d) || { echo "bench/startup.sh: cannot make a work directory" >&2; exit 2; }
+trap 'rm -rf "$work"' EXIT
+
 # What cannot be built cannot be measured: status 2.
 built() { "$@" >/dev/null || { echo "bench/startup.sh: cannot build what it measures: $*" >&2; exit 2; }; }
 built cmake --preset release
@@ -42,9 +45,6 @@ if $timed; then
   built cmake -S . -B build/bench-default -G Ninja
   built cmake --build build/bench-default
 fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # Every tool below runs under bench_env, so the commands measured get that
 # small environment, whatever the caller's. Its LC_ALL=C matters: /bin/echo

@@ -198,6 +198,22 @@ case_check_list_matches_hacking() {
   expect "status of --list with a gate" "$status" 2
 }
 
+# The gates with no directory for their work (TMPDIR not there): 2, saying
+# so, before they install, build or check anything.
+case_gates_without_a_work_directory() {
+  local row command message
+  printf '%s\t%s\t%s\t%s\t%s\n' seen README.md '# word-list' '# word list' 'script matrix_counts_passed_tests' \
+    >"$work/table.tsv"
+  for row in "tools/check shellcheck" "tools/matrix preset:dev" "bench/startup.sh --counted" \
+    "tools/mutants --table $work/table.tsv"; do
+    read -ra command <<<"$row"
+    message="${command[0]}: cannot make a work directory"
+    run env TMPDIR="$work/none" "${command[@]}"
+    expect "status: $message" "$status" 2
+    expect "last words: $message" "${err##*$'\n'}" "$message"
+  done
+}
+
 # Every gate of tools/check without a tool it needs: 2, naming the package.
 case_check_missing_tool() {
   local missing gate tool package
@@ -725,6 +741,34 @@ case_mutants_usage_errors() {
     cp tools/generate-mutants "$copy/tools/generate-mutants"
     cp "$work/equivalent.tsv" "$copy/tests/mutants-equivalent.tsv"
   done
+  rm -rf "$copy"
+}
+
+# limited COMMAND...: runs it with files limited to 256 KiB, and a write
+# past that failing (EFBIG) rather than ending the writer (SIGXFSZ).
+limited() {
+  # shellcheck disable=SC2016 # the inner shell's own words
+  bash -c 'ulimit -f 256 && trap "" XFSZ && exec "$@"' limited "$@"
+}
+# tools/mutants where a write fails, whoever runs it: with files limited to
+# 256 KiB (ulimit -f) and a file of the sources past that, which it cannot
+# copy, or one at that size whose fault would make it larger, which it
+# cannot plant. Each is an error (2), never a verdict on the row.
+case_mutants_cannot_write() {
+  local copy=$work/unwritable
+  copy_of_sources "$copy"
+  printf '%s\t%s\t%s\t%s\t%s\n' grow grown.txt start started 'script matrix_counts_passed_tests' \
+    >"$work/grow.tsv"
+  { echo start; head -c $((256 * 1024 - 6)) /dev/zero | tr '\0' .; } >"$copy/grown.txt"
+  run limited "$copy/tools/mutants" --table "$work/grow.tsv" --jobs 1
+  expect "status when it cannot plant" "$status" 2
+  expect "result when it cannot plant" "$(grep -v '^tools/mutants' <<<"$out")" \
+    "ERROR        grow: cannot plant its fault in grown.txt"
+  echo >>"$copy/grown.txt"
+  run limited "$copy/tools/mutants" --table "$work/grow.tsv" --jobs 1
+  expect "status when it cannot copy" "$status" 2
+  expect_match "result when it cannot copy" "$(grep -v '^tools/mutants' <<<"$out")" \
+    "ERROR        cannot copy the sources to /*/copy0"
   rm -rf "$copy"
 }
 
