@@ -1272,9 +1272,10 @@ case_harness_verdicts() {
   run bash "$self/tests/tools_test.sh" hangs holds
   expect "status when a case hangs" "$status" 1
   expect "report when a case hangs" "$(tail -n 3 <<<"$out")" $'not ok hangs: did not end within 1 s\nok holds\n1 passed, 1 failed'
-  local left
-  left=$(for cmdline in /proc/[0-9]*/cmdline; do tr '\0' ' ' 2>/dev/null <"$cmdline" && echo; done)
-  expect "processes left" "$(grep -c 'sleep 600 $' <<<"$left" || true)" 0
+  # Its processes work in the copy; none is left there.
+  local left=0 cwd
+  for cwd in /proc/[0-9]*/cwd; do [[ ! $cwd -ef $self ]] || left=$((left + 1)); done
+  expect "processes left" "$left" 0
 }
 
 # tools/matrix's status from its test runs: 0 when they pass, 1 when a test
