@@ -466,6 +466,19 @@ case_cross_toolchain_names_missing_packages() {
   done
 }
 
+# Every shell script of the project but the scripts' tests has generated
+# faults, as HACKING says: a new script is not left out unseen.
+case_every_script_has_generated_faults() {
+  local file scripts=''
+  while IFS= read -r file; do
+    [[ $file == *.sh || $(head -n 1 "$file") == '#!'*sh ]] && [[ $file != tests/tools_test.sh ]] &&
+      scripts+=$file$'\n'
+  done < <(source tools/common.sh && project_files)
+  expect "scripts with generated faults" \
+    "$(tools/generate-mutants | cut -f2 | grep -vx 'main.cpp\|cmake/Hardening.cmake' | sort -u)" \
+    "$(sort <<<"${scripts%$'\n'}")"
+}
+
 # tools/generate-mutants on a small file of each kind, in place of main.cpp,
 # cmake/Hardening.cmake and tools/install-missing in a copy: every operator
 # where it applies, and nowhere else (comments, a message, a bracket
