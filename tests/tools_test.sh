@@ -1280,6 +1280,11 @@ case_harness_verdicts() {
   expect "status when one fails and one breaks" "$status" 2
   expect "reports when one fails and one breaks" "$(grep -c '^FAIL fails: a value$\|^tests/tools_test.sh: breaks: a step of the harness failed, status 1$' <<<"$out")" 2
   expect "summary when one fails and one breaks" "$(tail -n 1 <<<"$out")" "1 passed, 2 failed"
+  # HACKING gives the limit in minutes; the copy has a limit of 1 s.
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  expect "the limit HACKING gives" "$(grep -o 'after [0-9]* minutes (`case_limit`)' HACKING.md)" \
+    "after $((case_limit / 60)) minutes (\`case_limit\`)"
+  expect "the copy's limit" "$(grep -c ' case_limit=1$' "$self/tests/tools_test.sh")" 1
   # A case that does not end fails, and takes the processes it started along,
   # in its own process group (a timeout) or session too.
   run bash "$self/tests/tools_test.sh" hangs holds
