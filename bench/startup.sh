@@ -34,7 +34,7 @@ strace=$(type -P strace)
 gnu_time=$(type -P time || true)
 hyperfine=$(type -P hyperfine || true)
 
-work=$(mktemp -d) || { echo "bench/startup.sh: cannot make a work directory" >&2; exit 2; }
+work=$(work_directory bench/startup.sh) || exit 2
 trap 'rm -rf "$work"' EXIT
 
 # What cannot be built cannot be measured: status 2.

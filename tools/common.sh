@@ -1,6 +1,12 @@
 # shellcheck shell=bash
 # Sourced by the gates.
 
+# work_directory WHO prints the name of a new temporary directory, or says
+# that WHO cannot make one and fails.
+work_directory() {
+  mktemp -d || { echo "$1: cannot make a work directory" >&2; return 1; }
+}
+
 # need WHO COMMAND:PACKAGE... fails unless every command given is a program
 # on PATH (not a shell keyword, as time is, or a function), naming the
 # Debian package of each one missing, all in one go.
