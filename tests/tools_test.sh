@@ -1550,6 +1550,7 @@ case_check_nothing_to_check() {
   mkdir -p "$work/empty/tools"
   cp tools/check "$work/empty/tools"
   printf '%s\n' '# shellcheck shell=bash' 'need() { :; }' 'project_files() { :; }' \
+    'work_directory() { mktemp -d; }' \
     >"$work/empty/tools/common.sh"
   run "$work/empty/tools/check" shellcheck
   expect "status with no shell script" "$status" 2
