@@ -1840,11 +1840,17 @@ case_check_gate_decisions() {
   rm -rf "$copy"
 }
 case_check_tidy_crash() {
+  local others
   copy_of_sources "$work/tidy"
+  others=$(($(cd "$work/tidy" && find . -name '*.cpp' -o -name '*.h' | wc -l) - 1))
   mkdir -p "$work/crashing"
+  # clang-tidy crashes on main.cpp; on the other files it ends two seconds
+  # after that, and says so.
   # shellcheck disable=SC2016 # a stand-in's own script
   printf '%s\n' '#!/bin/sh' '[ "$1" != --list-checks ] || exec clang-tidy "$@"' \
-    'echo "Stack dump:" >&2' 'kill -ABRT $$' >"$work/crashing/clang-tidy"
+    'case "$*" in *main.cpp*) : >"$STANDIN_CRASHED"; echo "Stack dump:" >&2; kill -ABRT $$ ;; esac' \
+    'while [ ! -e "$STANDIN_CRASHED" ]; do sleep 0.1; done' 'sleep 2' 'echo "$*" >>"$STANDIN_ENDED"' \
+    >"$work/crashing/clang-tidy"
   chmod +x "$work/crashing/clang-tidy"
   sed -i "s|exec clang-tidy|exec $(command -v clang-tidy)|" "$work/crashing/clang-tidy"
   printf '%s\n' '#!/bin/sh' 'kill -SEGV $$' >"$work/crashing/shellcheck"
@@ -1853,10 +1859,13 @@ case_check_tidy_crash() {
   expect "status of a crashing shellcheck" "$status" 2
   expect "message of a crashing shellcheck" "$(tail -n 1 <<<"$err")" \
     "shellcheck: shellcheck ended with status 139, so it did not check"
-  run env PATH="$work/crashing:$PATH" "$work/tidy/tools/check" tidy
+  run env PATH="$work/crashing:$PATH" STANDIN_CRASHED="$work/crashed" STANDIN_ENDED="$work/ended" \
+    "$work/tidy/tools/check" tidy
   expect status "$status" 2
   expect message "$(tail -n 1 <<<"$err")" \
-    "tidy: clang-tidy crashed or could not run (xargs' status 125), so it did not check"
+    "tidy: clang-tidy crashed or could not run on main.cpp (status 134), so it did not check"
+  # Every other clang-tidy ended before the gate did.
+  expect "clang-tidy runs ended with the gate" "$(wc -l <"$work/ended")" "$others"
   rm -rf "$work/tidy"
 }
 
