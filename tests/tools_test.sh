@@ -384,6 +384,9 @@ case_bench_cross_usage() {
 }
 
 case_bench_cross_not_built() {
+  needs qemu-s390x qemu-user
+  needs s390x-linux-gnu-g++ g++-s390x-linux-gnu
+  needs s390x-linux-gnu-gcc gcc-s390x-linux-gnu
   run bench/cross.sh s390x "$work/nothing-here"
   expect status "$status" 2
   expect message "$err" "bench/cross.sh: no $work/nothing-here/word-list; build it first: cmake --preset release -B $work/nothing-here --toolchain cmake/toolchains/s390x.cmake && cmake --build $work/nothing-here"
@@ -399,6 +402,9 @@ case_bench_cross_not_built() {
 # to crash by a stand-in for the compiler).
 case_bench_cross_statuses() {
   local dir=$work/cross-s390x bin=$work/cross-bin row tool status_expected expected
+  needs qemu-s390x qemu-user
+  needs s390x-linux-gnu-g++ g++-s390x-linux-gnu
+  needs s390x-linux-gnu-gcc gcc-s390x-linux-gnu
   cmake --preset release -B "$dir" --toolchain cmake/toolchains/s390x.cmake >"$work/cross-build.log" 2>&1 &&
     cmake --build "$dir" >>"$work/cross-build.log" 2>&1
   run bench/cross.sh s390x "$dir"
@@ -446,6 +452,7 @@ bench/cross.sh: $dir/word-list is linked dynamic, not static C++ as it should be
 # Without the cross compilers, bench/cross.sh names both packages in one go,
 # before it looks for a build.
 case_bench_cross_names_every_missing_package() {
+  needs qemu-riscv64 qemu-user
   run env PATH="$(path_without riscv64-linux-gnu-g++ riscv64-linux-gnu-gcc)" bench/cross.sh riscv64 \
     "$work/nothing-here"
   expect status "$status" 2
@@ -456,6 +463,8 @@ bench/cross.sh: needs riscv64-linux-gnu-gcc, from Debian's package gcc-riscv64-l
 # A toolchain whose emulator or compiler is missing says which package has it.
 case_cross_toolchain_names_missing_packages() {
   local missing
+  needs qemu-s390x qemu-user
+  needs s390x-linux-gnu-g++ g++-s390x-linux-gnu
   for missing in "qemu-s390x:qemu-user" "s390x-linux-gnu-g++:g++-s390x-linux-gnu"; do
     run env PATH="$(path_without "${missing%%:*}")" cmake --preset cross-s390x -B "$work/cross"
     expect "status without ${missing%%:*}" "$status" 1
@@ -717,6 +726,7 @@ case_mutants_statuses() {
 # diff, or else without the tool named), and the message.
 case_mutants_usage_errors() {
   local copy=$work/errors bin=$work/errors-bin row setup args without message path argv
+  needs qemu-s390x qemu-user
   copy_of_sources "$copy"
   mkdir -p "$bin"
   # shellcheck disable=SC2016 # a stand-in's own script
@@ -790,7 +800,8 @@ case_mutants_cannot_write() {
 case_mutants_stale_listing() {
   local copy=$work/stale name
   copy_of_sources "$copy"
-  name=$(tools/generate-mutants | awk -F'\t' '$2 == "tools/install-missing" && !n++ { print $1 }')
+  # A fault whose checks need no root, so that a user can run it.
+  name=$(tools/generate-mutants | awk -F'\t' '$2 == "tests/run_gtest.sh" && !n++ { print $1 }')
   run "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with the list as it is" "$status" 0
   printf '%s\t%s\t%s\n' tools/install-missing 'delete: no such line => (deleted)' 'a reason' \
@@ -810,8 +821,10 @@ case_mutants_killers_first() {
   local copy=$work/killers list=tests/mutants-killers.tsv entry name log
   copy_of_sources "$copy"
   entry=$(awk -F'\t' '$1 == "tools/common.sh" && $3 == "script flags_of_commands" && !n++' "$list")
-  name=$(tools/generate-mutants | awk -F'\t' -v key="$(cut -f2 <<<"$entry")" \
-    '$2 == "tools/common.sh" && $6 == key { print $1 }')
+  # The key through the environment: GNU awk reads the escapes of an -v
+  # assignment, and the key holds a backslash.
+  name=$(tools/generate-mutants | key=$(cut -f2 <<<"$entry") awk -F'\t' \
+    '$2 == "tools/common.sh" && $6 == ENVIRON["key"] { print $1 }')
   log=$copy/build/mutants/$name.log
   run "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with its killer listed" "$status" 0
@@ -1216,6 +1229,9 @@ case_mutants_changed_lines() {
 # build, without the cross compiler or the emulator.
 case_cases_name_what_they_need() {
   local row case tool package expected
+  # Each row's tool alone missing.
+  needs s390x-linux-gnu-g++ g++-s390x-linux-gnu
+  needs qemu-s390x qemu-user
   for row in copy_sources_after_a_deletion:git:git mutants_changed_lines:git:git personal_preset:g++-11:g++-11 \
     readme_install_blocks:man:man-db mutants_verdicts:s390x-linux-gnu-g++:g++-s390x-linux-gnu \
     mutants_verdicts:qemu-s390x:qemu-user; do
@@ -1226,6 +1242,21 @@ case_cases_name_what_they_need() {
     expect "status of $case without $tool" "$status" 2
     expect "report of $case without $tool" "$(head -n 1 <<<"$out")" "$expected"
   done
+}
+
+# As a user, in a copy of the user's own: the cases that read the list of
+# root cases, or run a fault whose checks are cases, pass, skipping only
+# what needs root.
+case_cases_pass_as_a_user() {
+  local copy=$work/as-user
+  copy_of_sources "$copy"
+  chown -R 65534:65534 "$copy"
+  chmod a+x "$work"
+  run setpriv --reuid=65534 --regid=65534 --clear-groups "$copy/tests/tools_test.sh" cases_name_what_they_need \
+    mutants_stale_listing
+  expect status "$status" 0
+  expect report "$out" $'ok cases_name_what_they_need\nok mutants_stale_listing\n2 passed, 0 failed'
+  rm -rf "$copy"
 }
 
 # Logs it cannot make afresh (another user's, left by a run as root) are
@@ -1782,6 +1813,8 @@ case_check_gate_decisions() {
     done
     # An entry point of its own, in the copy.
     printf '%s\n' '#!/bin/sh' 'echo "what startup.sh says" >&2' 'exit "$STANDIN"' >"$copy/bench/startup.sh"
+    printf '%s\n' '#!/bin/sh' 'echo "ran with $(readlink -f "$(command -v awk)")" >&2' 'exit "$STANDIN"' \
+      >"$copy/tests/tools_test.sh"
     printf '%s\n' '#!/bin/sh' 'case "$*" in *"-t commands"*) exit 1 ;; esac' "exec $(command -v ninja) \"\$@\"" \
       >"$bin/ninja/ninja"
   }
@@ -1806,6 +1839,9 @@ case_check_gate_decisions() {
     "startup::0:0:what startup.sh says" "startup::1:1:startup: bench/startup.sh --check has findings, above" \
     "startup::2:2:what startup.sh says" \
     "startup::139:2:startup: bench/startup.sh --check ended with status 139, so it did not check" \
+    "scripts::0:0:ran with $(type -P gawk)" "scripts::1:1:scripts: tests/tools_test.sh has findings, above" \
+    "scripts::2:2:ran with $(type -P mawk)" \
+    "scripts::139:2:scripts: tests/tools_test.sh ended with status 139, so it did not check" \
     "plain:readelf::2:readelf cannot read what it is given, or printed nothing: readelf -lW build/plain/word-list" \
     "plain:::0:" "reproducible:::0:" \
     "reproducible:cmp:1:1:reproducible: two release builds give different word-list.1" \
@@ -1819,6 +1855,13 @@ case_check_gate_decisions() {
     expect "status of $gate with [$tools] as [$mode]" "$status" "$expected"
     expect_match "message of $gate with [$tools] as [$mode]" "$(tail -n 1 <<<"$err")" "$message"
   done
+  # The scripts' tests run with mawk, then GNU awk, as awk; without GNU awk,
+  # not at all.
+  run env STANDIN=0 "$copy/tools/check" scripts
+  expect "awks of the scripts' tests" "$err" "ran with $(type -P mawk)"$'\n'"ran with $(type -P gawk)"
+  run env PATH="$(path_without gawk)" STANDIN=0 "$copy/tools/check" scripts
+  expect "status of scripts without gawk" "$status" 2
+  expect "message of scripts without gawk" "$err" "scripts: needs gawk, from Debian's package gawk"
   # A manual page that names the time zone it was configured in: the second
   # build's own differs from the caller's.
   # shellcheck disable=SC2016 # CMake's $ENV{TZ}, read by CMake
@@ -2028,6 +2071,12 @@ case_ci_run_runs_every_gate() {
     "$entries"
 }
 
+# These run tools/install-missing or tools/fresh-machine as root, a script,
+# README's blocks or these cases as another user, or tools/mutants on a fresh
+# row, which needs root.
+root_cases=" install_missing_with_candidate install_missing_without_candidate
+  install_missing_update_fails install_missing_not_root root_checked_first mutants_passed
+  readme_install_blocks fresh_machine_steps cases_pass_as_a_user "
 # --case NAME runs that one case in this process, for the run below: status
 # 1 when it fails, 2 when a step of its own fails (the trap above).
 if [[ ${1-} == --case ]]; then
@@ -2053,12 +2102,6 @@ end_holders() {
 }
 cases=("$@")
 ((${#cases[@]})) || mapfile -t cases < <(declare -F | sed -n 's/^declare -f case_//p')
-# These run tools/install-missing or tools/fresh-machine as root, a script
-# or README's blocks as another user, or tools/mutants on a fresh row, which
-# needs root.
-root_cases=" install_missing_with_candidate install_missing_without_candidate
-  install_missing_update_fails install_missing_not_root root_checked_first mutants_passed
-  readme_install_blocks fresh_machine_steps "
 for current in "${cases[@]}"; do
   declare -F "case_$current" >/dev/null ||
     { verdict=usage; echo "tests/tools_test.sh: no case $current" >&2; exit 2; }
