@@ -1,0 +1,59 @@
+#!/usr/bin/env bats
+# Cases of bench/startup.sh.
+
+# shellcheck source=tests/scripts/helpers.bash
+source "$BATS_TEST_DIRNAME/helpers.bash"
+
+# In a copy: a build configured with a PATH of this test's would name its
+# tools, gone once the test ends.
+@test "bench_counted_needs_no_timer" {
+  copy_of_sources "$work/bench"
+  capture env PATH="$(path_without hyperfine time)" "$work/bench/bench/startup.sh" --counted
+  expect status "$status" 0
+  expect_match targets "$out" "*met:    exactly 3 writes*"
+  expect "errors of --counted" "$err" ""
+  expect "builds of --counted" "$(ls "$work/bench/build")" release
+  capture "$work/bench/bench/startup.sh" --bogus
+  expect "status of a usage error" "$status" 2
+  expect "message of a usage error" "$err" "usage: bench/startup.sh [--check|--counted]"
+  capture env PATH="$(path_without hyperfine)" "$work/bench/bench/startup.sh" --check
+  expect status "$status" 2
+  expect message "$err" "bench/startup.sh: needs hyperfine, from Debian's package hyperfine"
+  # A strace that fails or counts nothing, a hyperfine that fails: no
+  # count, no timing, status 2, never a target met or missed.
+  # Each stand-in in a directory of its own: the tools run with an
+  # environment of their own.
+  local bin=$work/bench-bin row mode
+  mkdir -p "$bin/fails" "$bin/empty" "$bin/many" "$bin/untimed" "$bin/unbuilt"
+  # shellcheck disable=SC2016 # the stand-ins' own scripts
+  {
+    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/fails/strace"
+    printf '%s\n' '#!/bin/sh' 'shift 3; : >"$1"; shift; "$@"' >"$bin/empty/strace"
+    printf '%s\n' '#!/bin/sh' 'shift 3' 'printf "100.00 0.000001 0 4 write\n100.00 0.000001 0 18 1 total\n" >"$1"' \
+      'shift; "$@"' >"$bin/many/strace"
+    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/unbuilt/cmake"
+    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/untimed/hyperfine"
+  }
+  chmod +x "$bin"/*/*
+  for row in "--counted:fails:bench/startup.sh: strace cannot count the system calls of release" \
+    "--counted:empty:bench/startup.sh: strace gives no count of the system calls of release" \
+    "--check:untimed:bench/startup.sh: hyperfine cannot time the commands" \
+    "--counted:unbuilt:bench/startup.sh: cannot build what it measures: cmake --preset release"; do
+    IFS=: read -r flag mode expected <<<"$row"
+    capture env PATH="$bin/$mode:$PATH" "$work/bench/bench/startup.sh" "$flag"
+    expect "status of $flag with strace [$mode]" "$status" 2
+    expect "message of $flag with strace [$mode]" "$(tail -n 1 <<<"$err")" "$expected"
+  done
+  # A counted target missed is a finding, and the others are still shown;
+  # a program that fails gives no count.
+  capture env PATH="$bin/many:$PATH" "$work/bench/bench/startup.sh" --counted
+  expect "status with 4 writes" "$status" 1
+  expect "lines with 4 writes" "$(grep '^MISSED\|^met:    at most' <<<"$out")" \
+    $'MISSED: exactly 3 writes\nmet:    at most 19 system calls'
+  cp /bin/false "$work/bench/build/release/word-list" 2>/dev/null || true
+  capture "$work/bench/bench/startup.sh" --counted
+  expect "status with a program that fails" "$status" 2
+  expect "message with a program that fails" "$err" \
+    "bench/counts.sh: no instruction count for build/release/word-list (valgrind's status 1)"
+  rm -rf "$work/bench"
+}

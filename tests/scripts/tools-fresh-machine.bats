@@ -1,0 +1,110 @@
+#!/usr/bin/env bats
+# Cases of tools/fresh-machine's steps with stand-ins.
+
+# shellcheck source=tests/scripts/helpers.bash
+source "$BATS_TEST_DIRNAME/helpers.bash"
+
+# tools/fresh-machine's steps with stand-ins for what makes and enters the
+# machine (debootstrap, mount, umount, findmnt, chroot and the commands run
+# in it) and for apt on this one (dpkg-query, apt-cache, apt-get), each
+# step failing in turn as STANDIN_FAIL says: what the machine cannot be
+# made or set up for is 2, a quick-start command or the install in it that
+# fails is 1. Each row: the failure, the status and the last line it says.
+# A run installs README's quick-start packages and runs its commands, in
+# order, and leaves nothing behind, unless something stays mounted.
+# bats test_tags=root
+@test "fresh_machine_steps" {
+  local copy=$work/fresh bin=$work/fresh-bin log=$work/fresh.log row fail expected message said
+  copy_of_sources "$copy"
+  mkdir -p "$bin" "$work/tmp"
+  # shellcheck disable=SC2016 # the stand-ins' own scripts
+  {
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != no-debootstrap ] || exit 1' "printf 'install ok installed'" \
+      >"$bin/dpkg-query"
+    printf '%s\n' '#!/bin/sh' 'echo "E: the registry cannot be reached" >&2' 'exit 100' >"$bin/apt-get"
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != mktemp ] || exit 1' "exec $(type -P mktemp) \"\$@\"" >"$bin/mktemp"
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" = no-mirror ] ||' \
+      'echo " 500 http://deb.debian.org/debian bookworm/main amd64 Packages"' >"$bin/apt-cache"
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != debootstrap ] || { echo "E: no"; exit 1; }' \
+      'mkdir -p "$3/etc/apt/sources.list.d" "$3/proc" "$3/dev/pts" "$3/home"' >"$bin/debootstrap"
+    printf '%s\n' '#!/bin/sh' 'echo "mount $*" >>"$STANDIN_LOG"' '[ "$STANDIN_FAIL" != mount ]' >"$bin/mount"
+    # umount fails, as the real one does, for what was never mounted.
+    printf '%s\n' '#!/bin/sh' 'echo "umount $*" >>"$STANDIN_LOG"' 'grep -q "^mount " "$STANDIN_LOG"' >"$bin/umount"
+    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != mounted ] || echo "$TMPDIR"/tmp.*/root/proc' >"$bin/findmnt"
+    # chroot ROOT env -i PATH=... LC_ALL=C COMMAND...: the command, logged.
+    # The machine's apt sources and resolver, as apt finds them there.
+    printf '%s\n' '#!/bin/sh' 'root=$1; shift 5' 'echo "in root: $*" >>"$STANDIN_LOG"' 'case "$1 $2" in' \
+      '  "apt-get update") (cd "$root/etc" && ls apt/sources.list apt/sources.list.d/* resolv.conf) >>"$STANDIN_LOG" 2>&1' \
+      '    [ "$STANDIN_FAIL" != apt ] ;;' \
+      '  "env DEBIAN_FRONTEND=noninteractive") [ "$STANDIN_FAIL" != apt ] ;;' \
+      '  "useradd --create-home") [ "$STANDIN_FAIL" != useradd ] && mkdir -p "$root/home/newcomer" ;;' \
+      '  "chown -R") ;;' \
+      '  setpriv*) case "$*" in *"$STANDIN_FAIL"*) exit 1 ;; esac ;;' \
+      '  "/home/newcomer/word-list/tools/install-missing hello") [ "$STANDIN_FAIL" != install ] ;;' \
+      '  "dpkg-query -W") [ "$STANDIN_FAIL" = not-installed ] || printf "install ok installed" ;;' \
+      '  *) exit 99 ;;' 'esac' >"$bin/chroot"
+  }
+  chmod +x "$bin"/*
+  local packages="g++ cmake ninja-build libgtest-dev libc-l10n"
+  for row in \
+    "none:0:tools/fresh-machine: the quick start passes on a fresh Debian 12 with $packages" \
+    "no-debootstrap:2:E: the registry cannot be reached" \
+    "no-mirror:2:tools/fresh-machine: apt's sources here have no bookworm/main to start from" \
+    "mktemp:2:tools/fresh-machine: cannot make a directory for the machine" \
+    "debootstrap:2:tools/fresh-machine: debootstrap failed" \
+    "mount:2:tools/fresh-machine: cannot set up the machine in $work/tmp/*/root" \
+    "apt:2:tools/fresh-machine: cannot install README's quick-start packages: $packages" \
+    "useradd:2:tools/fresh-machine: cannot make the newcomer's account and copy of the sources" \
+    "--workflow:1:*failed on a fresh Debian 12 with only $packages installed: cmake --workflow --preset dev" \
+    "install:1:tools/fresh-machine: tools/install-missing did not install a missing package on a fresh Debian 12" \
+    "not-installed:1:tools/fresh-machine: tools/install-missing did not install a missing package on a fresh Debian 12" \
+    "mounted:0:tools/fresh-machine: still mounted, so $work/tmp/tmp.* is left in place: $work/tmp/tmp.*/root/proc"; do
+    fail=${row%%:*} expected=${row#*:} message=${expected#*:} expected=${expected%%:*}
+    : >"$log"
+    capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" STANDIN_FAIL="$fail" "$copy/tools/fresh-machine"
+    expect "status when $fail fails" "$status" "$expected"
+    # What it says last: on standard error, or when it passes, on standard output.
+    [[ $fail == none ]] && said=$out || said=$err
+    expect_match "message when $fail fails" "${said##*$'\n'}" "$message"
+    if [[ $fail != mounted ]]; then
+      expect "left behind when $fail fails" "$(ls "$work/tmp")" ""
+    fi
+    rm -rf "${work:?}/tmp/"*
+  done
+  # The last run, as the first: README's packages and commands, in order.
+  local commands
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  commands=$(awk '/^## Quick start/ { on = 1; next } on && /^## / { exit } on && /^```sh$/ { block = 1; next }
+    block && /^```$/ { exit } block { print "as the newcomer: cd ~/word-list && " $0 }' README.md)
+  : >"$log"
+  capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" STANDIN_FAIL=none "$copy/tools/fresh-machine"
+  expect "steps in the machine" "$(sed -n 's/^in root: //p' "$log" | sed 's/setpriv .* bash -c /as the newcomer: /')" \
+    "apt-get update
+env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $packages
+useradd --create-home newcomer
+chown -R newcomer:newcomer /home/newcomer/word-list
+$commands
+/home/newcomer/word-list/tools/install-missing hello
+dpkg-query -W -f=\${Status} hello"
+  expect "mounted and unmounted" "$(grep -o '^u\{0,1\}mount [^ ]*' "$log" | tr '\n' ' ')" "mount -t mount -t umount -R "
+  expect "apt's sources and resolver in the machine" "$(grep -v '^in root: \|mount ' "$log")" \
+    "$(cd /etc && ls apt/sources.list apt/sources.list.d/* resolv.conf 2>&1)"
+  # No README, one without the quick start's packages, or without its
+  # block.
+  mv "$copy/README.md" "$work/README.md"
+  capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
+  expect "status without README" "$status" 2
+  expect "message without README" "${err##*$'\n'}" "tools/fresh-machine: cannot read README.md"
+  mv "$work/README.md" "$copy/README.md"
+  sed -i 's/^- For both quick-start commands:/- For the quick start:/' "$copy/README.md"
+  capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
+  expect "status without the packages" "$status" 2
+  expect "message without the packages" "$err" "tools/fresh-machine: README.md lists no packages for the quick start"
+  cp README.md "$copy/README.md"
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  sed -i '/^## Quick start/,/^## Prerequisites/s/^```sh$/```console/' "$copy/README.md"
+  capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
+  expect "status without the block" "$status" 2
+  expect "message without the block" "$err" "tools/fresh-machine: README.md has no quick-start block"
+  rm -rf "$copy" "$work/tmp"
+}

@@ -1,0 +1,271 @@
+#!/usr/bin/env bats
+# Cases of tools/matrix with stand-in tools over real builds.
+
+# shellcheck source=tests/scripts/helpers.bash
+source "$BATS_TEST_DIRNAME/helpers.bash"
+
+# tools/matrix's status from its test runs: 0 when they pass, 1 when a test
+# fails, 2 when ctest fails with no failed test; 2 when it cannot install
+# what it needs; 1 for an architecture with no preset or targets; 2 for an
+# argument it does not know, before it installs or builds anything.
+# Stand-ins answer for dpkg-query (every package installed, or none),
+# apt-get (which fails), cmake (which only lists the presets for real) and
+# ctest (as STANDIN_CTEST says), in a copy.
+@test "matrix_statuses" {
+  local copy=$work/matrix bin=$work/matrix-bin outcome
+  copy_of_sources "$copy"
+  mkdir -p "$bin"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' '[ -z "$STANDIN_NOTHING_INSTALLED" ] || exit 1' "printf 'install ok installed'" \
+    >"$bin/dpkg-query"
+  printf '%s\n' '#!/bin/sh' 'exit 100' >"$bin/apt-get"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
+    '[ "$1" != --preset ] || mkdir -p "build/$2"' >"$bin/cmake"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' 'case "$*" in *dev-clang*) STANDIN_CTEST=${STANDIN_CLANG_CTEST:-$STANDIN_CTEST} ;; esac' \
+    'case $STANDIN_CTEST in' \
+    "  pass) echo '1/1 Test #1: A.passes ....   Passed    0.01 sec'" \
+    "    echo '100% tests passed, 0 tests failed out of 1' ;;" \
+    "  fail) echo '1/1 Test #1: A.fails ....***Failed    0.01 sec'" \
+    "    echo '0% tests passed, 1 tests failed out of 1'; exit 8 ;;" \
+    "  none) echo 'No tests were found!!!'; exit 8 ;;" \
+    '  crash) kill -ABRT $$ ;;' 'esac' >"$bin/ctest"
+  chmod +x "$bin/dpkg-query" "$bin/apt-get" "$bin/cmake" "$bin/ctest"
+  for outcome in fail:1 crash:2 none:2 pass:0; do
+    capture env PATH="$bin:$PATH" STANDIN_CTEST="${outcome%:*}" "$copy/tools/matrix" preset:dev
+    expect "status when the tests ${outcome%:*}" "$status" "${outcome#*:}"
+  done
+  expect "table row when they pass" "$(grep -c '^| preset dev  *| dynamic  *|  *1 |' <<<"$out")" 1
+  # Runs side by side: one that could not check leaves no verdict but 2,
+  # whatever another found.
+  for outcome in crash:pass:2 pass:crash:2 fail:pass:1 pass:fail:1 crash:fail:2 fail:crash:2; do
+    capture env PATH="$bin:$PATH" STANDIN_CTEST="${outcome%%:*}" STANDIN_CLANG_CTEST="$(cut -d: -f2 <<<"$outcome")" \
+      "$copy/tools/matrix" preset:dev preset:dev-clang
+    expect "status when dev's tests ${outcome%%:*} and dev-clang's $(cut -d: -f2 <<<"$outcome")" \
+      "$status" "${outcome##*:}"
+    expect "runs shown" "$(grep -c '^== preset dev\(-clang\)\{0,1\}, status [0-9]* in [0-9]* s$' <<<"$out")" 2
+  done
+  expect "message when one has a finding and one could not check" \
+    "$(grep '^tools/matrix: [fc]' <<<"$err")" \
+    $'tools/matrix: findings in: preset dev\ntools/matrix: could not check: preset dev-clang (status 2)'
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass STANDIN_CLANG_CTEST=crash "$copy/tools/matrix" preset:dev preset:dev-clang
+  expect "message when one could not check" "${err##*$'\n'}" "tools/matrix: could not check: preset dev-clang (status 2)"
+  # Packages it cannot install leave it unchecked.
+  capture env PATH="$bin:$PATH" STANDIN_NOTHING_INSTALLED=1 STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+  expect "status when it cannot install" "$status" 2
+  # An architecture without its preset and targets is a finding.
+  printf '%s\n' 'set(word_list_triple sparc64-linux-gnu)' >"$copy/cmake/toolchains/sparc64.cmake"
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+  expect "status with a toolchain of its own" "$status" 1
+  expect "message with a toolchain of its own" "$err" "tools/matrix: cmake/toolchains/sparc64.cmake has no workflow preset cross-sparc64, or no target in bench/counts.sh"
+  rm "$copy/cmake/toolchains/sparc64.cmake"
+  # So is one whose architecture has no target, or no way of linking, there.
+  cp "$copy/bench/counts.sh" "$work/counts.sh"
+  local table
+  for table in cross_targets cross_linked; do
+    sed -i "/^declare -A $table=/s/(\[aarch64\]=[^ ]* /(/" "$copy/bench/counts.sh"
+    capture env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+    expect "status without aarch64 in $table" "$status" 1
+    expect "message without aarch64 in $table" "$err" "tools/matrix: cmake/toolchains/aarch64.cmake has no workflow preset cross-aarch64, or no target in bench/counts.sh"
+    cp "$work/counts.sh" "$copy/bench/counts.sh"
+  done
+  # So is a configure preset that no workflow runs; a workflow preset named
+  # that is not there could not be checked.
+  cp "$copy/CMakePresets.json" "$work/presets.json"
+  sed -i 's|^    {"name": "clang", "hidden": true,|    {"name": "orphan", "inherits": "base"},\n&|' "$copy/CMakePresets.json"
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+  expect "status with a configure preset of its own" "$status" 1
+  expect "message with a configure preset of its own" "$err" "tools/matrix: configure preset orphan has no workflow preset"
+  # Presets that cmake cannot list leave nothing to check.
+  echo '{' >"$copy/CMakePresets.json"
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
+  expect "status with presets cmake cannot list" "$status" 2
+  expect "message with presets cmake cannot list" "$(grep '^tools/matrix' <<<"$err")" \
+    "tools/matrix: cmake cannot list the presets of CMakePresets.json"
+  cp "$work/presets.json" "$copy/CMakePresets.json"
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:nosuch
+  expect "status for a workflow preset not there" "$status" 2
+  expect "message for a workflow preset not there" "$err" "tools/matrix: no workflow preset nosuch"
+  rm -rf "$copy/build"
+  capture env PATH="$bin:$PATH" "$copy/tools/matrix" bogus
+  expect "status for an unknown argument" "$status" 2
+  expect "message for an unknown argument" "$err" "usage: tools/matrix [presets|compilers|preset:NAME]..."
+  expect "builds for an unknown argument" "$(ls "$copy/build" 2>/dev/null)" ""
+  rm -rf "$copy"
+}
+
+# The compilers' half of the matrix in a world of stand-ins: dpkg-query
+# (everything installed), compilers that are scripts (g++-12 and
+# clang++-14 the very binaries of g++ and clang++; no c++ and no
+# clang++-22), cmake, which writes what CMake's configuration would leave
+# that the matrix reads and, for a build, copies in what STANDIN_BUILDS has
+# for that build directory (or its default), ctest, whose tests pass but in
+# the build STANDIN_FAIL, and valgrind and objdump, which fail for a
+# command line that holds the text in $work/valgrind-fails (valgrind runs
+# in an environment of its own) or STANDIN_OBJDUMP_FAILS. The builds are
+# real: the release build, and a hardened one linked dynamically, which
+# misses the static-pie claim, or, where its cache says so, is past the
+# targets. Each compiler builds each configuration once: in a run of its
+# own, or, as the very binary of a preset's build, in that build, or after
+# the presets when no preset's build was made with it. A failed test, a
+# hardening claim missed and a count past the targets are each a finding; a
+# count or a disassembly that cannot be made leaves its run, or for a
+# yardstick the whole matrix, unchecked.
+@test "matrix_compilers" {
+  local copy=$work/compilers bin=$work/compilers-bin builds=$work/builds name from
+  copy_of_sources "$copy"
+  mkdir -p "$bin"
+  local targets=(--target word-list word-list-hardening-probe word-list-hardening-probe-without-clash-protection)
+  (cd "$copy" && cmake --preset release >/dev/null && cmake --build --preset release "${targets[@]}" >/dev/null &&
+    cmake -S . -B build/dynamic -G Ninja -D CMAKE_BUILD_TYPE=Release -D WORD_LIST_HARDENED=ON \
+      -D CMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null &&
+    cmake --build build/dynamic "${targets[@]}" >/dev/null)
+  # What the matrix reads of a build: the program, its compile commands and
+  # the objects of it and of its hardening probes.
+  for from in release:builds/default dynamic:faulty/clang++-13-release-tests dynamic:faulty/clang++-15-release-tests; do
+    mkdir -p "$work/${from#*:}/CMakeFiles"
+    cp "$copy/build/${from%:*}"/{word-list,compile_commands.json} "$work/${from#*:}"
+    cp -R "$copy/build/${from%:*}"/CMakeFiles/word-list{,-hardening-probe,-hardening-probe-without-clash-protection}.dir \
+      "$work/${from#*:}/CMakeFiles"
+  done
+  echo 'WORD_LIST_STATIC_PIE:BOOL=ON' >"$work/faulty/clang++-15-release-tests/CMakeCache.txt"
+  rm -rf "$copy/build"
+  printf '%s\n' '#!/bin/sh' "printf 'install ok installed'" >"$bin/dpkg-query"
+  for name in g++ clang++ g++-11 clang++-13 clang++-15 clang++-16 clang++-19; do
+    printf '%s\n' '#!/bin/sh' >"$bin/$name"
+  done
+  ln -s g++ "$bin/g++-12" && ln -s clang++ "$bin/clang++-14"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' "case \"\$*\" in *\"\$(cat '$work/valgrind-fails')\"*) exit 1 ;; esac" \
+    "exec $(type -P valgrind) \"\$@\"" >"$bin/valgrind"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' 'case "$*" in *"${STANDIN_OBJDUMP_FAILS:-no such text}"*) exit 1 ;; esac' \
+    "exec $(type -P objdump) \"\$@\"" >"$bin/objdump"
+  echo 'no such text' >"$work/valgrind-fails"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
+    'if [ "$1" = --preset ]; then' \
+    '  preset=$2 dir=build/$2 compiler=g++' \
+    '  case $2 in *-clang) compiler=clang++ ;; esac' \
+    '  while [ $# -gt 0 ]; do' \
+    '    case $1 in -B) dir=$2 ;; CMAKE_CXX_COMPILER=*) compiler=${1#*=} ;; esac' \
+    '    shift' \
+    '  done' \
+    '  mkdir -p "$dir/CMakeFiles/3.25.1"' \
+    '  echo "set(CMAKE_CXX_COMPILER \"$(command -v "$compiler")\")" >"$dir/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"' \
+    '  id=Clang' \
+    '  case $compiler in g++*) id=GNU ;; esac' \
+    '  echo "set(CMAKE_CXX_COMPILER_ID \"$id\")" >>"$dir/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"' \
+    '  : >"$dir/CMakeCache.txt"' \
+    '  [ "$preset" != release-tests ] || printf "%s\n" WORD_LIST_STATIC_PIE:BOOL=ON WORD_LIST_STATIC_PIE_RUNS:INTERNAL=1 >"$dir/CMakeCache.txt"' \
+    '  exit 0' \
+    'fi' \
+    'if [ "$2" = --preset ]; then dir=build/$3; else dir=$2; fi' \
+    'build=$STANDIN_BUILDS/$(basename "$dir")' \
+    '[ -d "$build" ] || build=$STANDIN_BUILDS/default' \
+    'cp -R "$build/." "$dir"' >"$bin/cmake"
+  # shellcheck disable=SC2016 # a stand-in's own script
+  printf '%s\n' '#!/bin/sh' 'if [ "$1" = --preset ]; then build=$2; else build=$(basename "$2"); fi' \
+    'if [ "$build" = "$STANDIN_FAIL" ]; then' \
+    "  echo '1/2 Test #1: A.passes ....   Passed    0.01 sec'; echo '2/2 Test #2: A.fails ....***Failed    0.01 sec'" \
+    "  echo '50% tests passed, 1 tests failed out of 2'; exit 8" \
+    'fi' \
+    "echo '1/2 Test #1: A.passes ....   Passed    0.01 sec'; echo '2/2 Test #2: B.passes ....   Passed    0.01 sec'" \
+    "echo '100% tests passed, 0 tests failed out of 2'" >"$bin/ctest"
+  chmod +x "$bin"/*
+  local presets=(preset:dev preset:dev-clang preset:release-tests preset:asan) path
+  path=$bin:$(path_without c++ clang++-22)
+  capture env PATH="$path" STANDIN_BUILDS="$builds" "$copy/tools/matrix" "${presets[@]}" compilers
+  expect status "$status" 0
+  # The table, with spaces squeezed and each count of instructions a C.
+  local rows=("preset dev|dynamic|2|" "preset dev-clang|dynamic|2|" "preset release-tests|static-pie|2|C"
+    "preset asan|dynamic|2|")
+  for name in g++-11 clang++-13 clang++-15 clang++-16 clang++-19 clang++-22; do
+    rows+=("$name dev|dynamic|2|" "$name release-tests|static-pie|2|C" "$name asan|dynamic|2|")
+  done
+  rows+=("g++-12 dev = dev|dynamic|2|" "g++-12 release-tests = release-tests|static-pie|2|C"
+    "g++-12 asan = asan|dynamic|2|" "clang++-14 dev = dev-clang|dynamic|2|"
+    "clang++-14 release-tests|static-pie|2|C" "clang++-14 asan|dynamic|2|")
+  expect table "$(sed -n '/^| build /,/^$/p' <<<"$out" | tail -n +3 | sed 's/ *| */|/g; s/^|//; s/|$//; s/|[0-9][0-9]*$/|C/')" \
+    "$(printf '%s\n' "${rows[@]}")"
+  expect_match "start-up row" "$(grep '^| x86-64 ' <<<"$out")" "| x86-64 *| static-pie *| *[0-9]* |*"
+  expect "shared builds shown" "$(grep -c '^== .*: the build of preset ' <<<"$out")" 4
+  # Findings in three runs, one of each kind, and two runs unchecked; the
+  # runs end in any order.
+  rm -rf "$copy/build"
+  mv "$work/faulty"/* "$builds"
+  echo 'clang++-19-release-tests/word-list' >"$work/valgrind-fails"
+  capture env PATH="$path" STANDIN_BUILDS="$builds" STANDIN_FAIL=g++-11-asan \
+    STANDIN_OBJDUMP_FAILS=clang++-16-release-tests "$copy/tools/matrix" "${presets[@]}" compilers
+  expect "status with findings and runs unchecked" "$status" 2
+  expect "findings" "$(sed -n 's/^tools\/matrix: findings in: //p' <<<"$err" | sed 's/, /\n/g' | sort)" \
+    $'clang++-13 release-tests\nclang++-15 release-tests\ng++-11 asan'
+  expect "runs unchecked" "$(sed -n 's/^tools\/matrix: could not check: //p' <<<"$err" | sed 's/, /\n/g' | sort)" \
+    $'clang++-16 release-tests (status 2)\nclang++-19 release-tests (status 2)'
+  expect_match "failed tests" "$out" "*tools/matrix: tests failed in build/matrix/g++-11-asan*"
+  expect_match "hardening missed" "$out" "*tools/matrix: build/matrix/clang++-13-release-tests/word-list *"
+  expect_match "past the targets" "$out" \
+    "*tools/matrix: build/matrix/clang++-15-release-tests: release start-up * instructions, past the targets*"
+  # Without a yardstick's count nothing is built.
+  for name in /bin/echo /bin/true; do
+    rm -rf "$copy/build"
+    echo "$name" >"$work/valgrind-fails"
+    capture env PATH="$path" STANDIN_BUILDS="$builds" "$copy/tools/matrix" "${presets[@]}" compilers
+    expect "status without a count of $name" "$status" 2
+    expect_match "message without a count of $name" "$err" "bench/counts.sh: no instruction count for $name*\(valgrind's status 1\)"
+    expect "builds without a count of $name" "$(ls "$copy/build" 2>/dev/null)" ""
+  done
+  rm -rf "$copy" "$builds" "$work/faulty"
+}
+
+# HACKING.md names the matrix's compilers, which tools/matrix lists.
+@test "matrix_compilers_match_hacking" {
+  local listed named
+  listed=$(sed -n 's/^compilers=(\(.*\))$/\1/p' tools/matrix)
+  named=$(tr '\n' ' ' <HACKING.md |
+    sed -n "s/.*configurations with each of \(.*\) (Debian 12's compilers).*/\1/p" |
+    sed 's/ and / /; s/, / /g; s/ -\([0-9]\)/ clang++-\1/g')
+  expect "compilers in HACKING.md" "$named" "$listed"
+}
+
+# A compiler row shares a preset's build only when CMake found the very
+# binary the row names: links resolved, another binary or no build is not
+# the same.
+# bats test_tags=covers:tools-common
+@test "matrix_same_compiler" {
+  local bin=$work/compilers build=$work/built
+  mkdir -p "$bin/real" "$build/CMakeFiles/3.25.1"
+  printf '%s\n' '#!/bin/sh' >"$bin/real/cc-1"
+  cp "$bin/real/cc-1" "$bin/cc-other"
+  chmod +x "$bin/real/cc-1" "$bin/cc-other"
+  ln -s real/cc-1 "$bin/cc"
+  ln -s cc "$bin/cc-link"
+  echo "set(CMAKE_CXX_COMPILER \"$bin/cc\")" >"$build/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"
+  local given
+  for given in cc-link:0 cc-other:1 cc-missing:1; do
+    capture env PATH="$bin:$PATH" bash -c "source tools/common.sh && same_compiler '$build' ${given%:*}"
+    expect "same compiler as ${given%:*}" "$status" "${given#*:}"
+  done
+  capture env PATH="$bin:$PATH" bash -c "source tools/common.sh && same_compiler '$work/nothing-built' cc"
+  expect "same compiler with no build" "$status" 1
+}
+
+# The matrix counts the tests that passed, each by its own line: ctest's
+# summary counts a skipped test among them.
+# bats test_tags=covers:tools-common
+@test "matrix_counts_passed_tests" {
+  printf '%s\n' \
+    '1/5 Test #1: A.passes ...........   Passed    0.01 sec' \
+    '2/5 Test #2: A.fails ............***Failed    0.01 sec' \
+    '3/5 Test #3: A.skipped ..........***Skipped   0.01 sec' \
+    '4/5 Test #4: A.not_run ..........***Not Run   0.00 sec' \
+    ' 5/5 Test  #5: B.passes # GetParam() = x ...   Passed    0.02 sec' \
+    '' '80% tests passed, 1 tests failed out of 5' >"$work/ctest.log"
+  capture bash -c "source tools/common.sh && passed_tests '$work/ctest.log'"
+  expect passed "$out" 2
+  : >"$work/ctest.log"
+  capture bash -c "source tools/common.sh && passed_tests '$work/ctest.log'"
+  expect "passed in an empty log" "$out" 0
+  expect "status for an empty log" "$status" 0
+}
