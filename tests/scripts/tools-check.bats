@@ -32,7 +32,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "check_missing_tool" {
   local missing gate tool package
   for missing in memcheck:valgrind:valgrind tidy:clang-tidy:clang-tidy cppcheck:cppcheck:cppcheck \
-    format:clang-format:clang-format shellcheck:shellcheck:shellcheck elf:objdump:binutils \
+    format:clang-format:clang-format shellcheck:shellcheck:shellcheck shfmt:shfmt:shfmt elf:objdump:binutils \
     plain:readelf:binutils man:groff:groff-base relink:ninja:ninja-build reproducible:faketime:faketime \
     elf:make:make elf:clang++:clang tidy:clang++:clang reproducible:cmp:diffutils \
     startup:strace:strace:bench/startup.sh startup:hyperfine:hyperfine:bench/startup.sh \
@@ -123,6 +123,9 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   capture "$work/empty/tools/check" shellcheck
   expect "status with no shell script" "$status" 2
   expect "message with no shell script" "$err" "shellcheck: no shell scripts found to check"
+  capture "$work/empty/tools/check" shfmt
+  expect "status of shfmt with no shell script" "$status" 2
+  expect "message of shfmt with no shell script" "$err" "shfmt: no shell scripts found to check"
   # Alone, it runs the quality gates, memcheck first, and none of the other
   # entry points; here it stops at once, as the dev build cannot be made.
   capture "$work/empty/tools/check"
@@ -158,7 +161,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "check_gate_decisions" {
   local copy=$work/decisions bin=$work/decisions-bin row gate tools mode expected message tool path
   copy_of_sources "$copy"
-  mkdir -p "$bin"/{cmake,valgrind,cppcheck,clang-tidy,readelf,cmp,shellcheck,ninja,clang-format,groff}
+  mkdir -p "$bin"/{cmake,valgrind,cppcheck,clang-tidy,readelf,cmp,shellcheck,shfmt,ninja,clang-format,groff}
   # shellcheck disable=SC2016 # the stand-ins' own scripts
   {
     printf '%s\n' '#!/bin/sh' '[ "$STANDIN" != build_fails ] || [ "$1" != --build ] || exit 1' >"$bin/cmake/cmake"
@@ -180,7 +183,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     printf '%s\n' '#!/bin/sh' 'echo "what cmp says" >&2' 'exit "$STANDIN"' >"$bin/cmp/cmp"
     printf '%s\n' '#!/bin/sh' 'for a; do case $a in *.cpp | *.h | *.md) echo "given $a"; exit 3 ;; esac; done' \
       'printf "%s\n" "$@" >"$(dirname "$0")/given"' 'exit "${STANDIN:-0}"' >"$bin/shellcheck/shellcheck"
-    for tool in clang-format groff; do
+    for tool in clang-format groff shfmt; do
       printf '%s\n' '#!/bin/sh' 'echo "what ${0##*/} says"' 'exit "$STANDIN"' >"$bin/$tool/$tool"
     done
     # An entry point of its own, in the copy.
@@ -205,6 +208,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     "shellcheck:shellcheck:3:2:shellcheck: shellcheck ended with status 3, so it did not check" \
     "format:clang-format:0:0:" "format:clang-format:1:1:format: clang-format has findings, above" \
     "format:clang-format:134:2:format: clang-format ended with status 134, so it did not check" \
+    "shfmt:shfmt:0:0:" "shfmt:shfmt:1:1:shfmt: shfmt has findings, above" \
+    "shfmt:shfmt:2:2:shfmt: shfmt ended with status 2, so it did not check" \
     "man:groff:0:1:man: groff warns: what groff says" \
     "man:groff:1:2:tools/check: man stopped where a command failed (status 1), so it did not check" \
     "relink:cmake:build_fails:2:tools/check: relink stopped where a command failed (status 1), so it did not check" \
