@@ -63,7 +63,10 @@ qemu_instructions() {
 #   build_yardsticks CC DIR
 build_yardsticks() {
   local cc=$1 dir=$2 text
-  text=$("${echo_command[@]}"; echo .)
+  text=$(
+    "${echo_command[@]}"
+    echo .
+  )
   text=${text%.}
   text=${text//\\/\\\\} text=${text//\"/\\\"}
   text=${text//$'\n'/\\n}

@@ -18,13 +18,19 @@ source tools/common.sh
 
 usage="usage: bench/cross.sh ARCH [BUILD_DIR], ARCH one of: $(cd cmake/toolchains &&
   printf '%s\n' *.cmake | sed -n 's/\.cmake$//p' | grep -vx cross-linux | tr '\n' ' ')"
-(($# == 1 || $# == 2)) || { echo "$usage" >&2; exit 2; }
+(($# == 1 || $# == 2)) || {
+  echo "$usage" >&2
+  exit 2
+}
 arch=$1
 dir=${2:-build/cross-$arch}
 toolchain=cmake/toolchains/$arch.cmake
 triple=$(toolchain_setting triple "$toolchain")
 qemu=$(toolchain_setting qemu "$toolchain")
-[[ -n $triple && -n $qemu ]] || { echo "$usage" >&2; exit 2; }
+[[ -n $triple && -n $qemu ]] || {
+  echo "$usage" >&2
+  exit 2
+}
 need bench/cross.sh readelf:binutils "$qemu:qemu-user" "$triple-g++:g++-$triple" "$triple-gcc:gcc-$triple" ||
   exit 2
 program=$dir/word-list
@@ -35,15 +41,24 @@ if [[ ! -f $program ]]; then
 fi
 
 # A program that does not run has nothing to count.
-ran=$("${bench_env[@]}" "$qemu" -L "/usr/$triple" "$program" 2>&1; echo "status $?")
-if [[ $ran != "$("${echo_command[@]}"; echo "status 0")" ]]; then
+ran=$(
+  "${bench_env[@]}" "$qemu" -L "/usr/$triple" "$program" 2>&1
+  echo "status $?"
+)
+if [[ $ran != "$(
+  "${echo_command[@]}"
+  echo "status 0"
+)" ]]; then
   echo "bench/cross.sh: $program does not print the three lines alone and exit 0, but: $ran" >&2
   exit 1
 fi
 
 problems=()
 # What cannot be read, built or counted has checked nothing: status 2.
-dynamic=$(readelf -dW "$program") || { echo "bench/cross.sh: readelf cannot read $program" >&2; exit 2; }
+dynamic=$(readelf -dW "$program") || {
+  echo "bench/cross.sh: readelf cannot read $program" >&2
+  exit 2
+}
 [[ ! $dynamic =~ NEEDED.*(libstdc\+\+|libgcc_s) ]] || problems+=("links the C++ runtime dynamically")
 hardening_problems "$dir" && stamp_problems "$dir" || exit 2
 relink_problems "$dir"
@@ -54,7 +69,10 @@ linked=static-pie
 [[ $linked == "${cross_linked[$arch]}" ]] ||
   problems+=("is linked $linked, not ${cross_linked[$arch]} as it should be on $arch")
 build_yardsticks "$triple-gcc" "$dir/yardsticks" ||
-  { echo "bench/cross.sh: $triple-gcc cannot build the yardsticks in $dir/yardsticks" >&2; exit 2; }
+  {
+    echo "bench/cross.sh: $triple-gcc cannot build the yardsticks in $dir/yardsticks" >&2
+    exit 2
+  }
 # counted PROGRAM: its instructions under qemu-user; fails, saying so,
 # without them.
 counted() {
@@ -73,4 +91,7 @@ printf "$start_row" "$arch" "$linked" "$release" \
   "$echo" "$(ratio "$release" "$echo")" "$true" "$(ratio "$release" "$true")" "$target"
 awk -v r="$release" -v e="$echo" -v t="$target" 'BEGIN { exit !(r <= t * e) }' ||
   problems+=("starts in $release instructions, more than $target x its C echo yardstick's $echo")
-((${#problems[@]} == 0)) || { printf "bench/cross.sh: %s\n" "${problems[@]/#/$program }" >&2; exit 1; }
+((${#problems[@]} == 0)) || {
+  printf "bench/cross.sh: %s\n" "${problems[@]/#/$program }" >&2
+  exit 1
+}

@@ -23,7 +23,10 @@ case "${1-}" in
   --check) check=true ;;
   --counted) check=true timed=false ;;
   "") ;;
-  *) echo "usage: bench/startup.sh [--check|--counted]" >&2; exit 2 ;;
+  *)
+    echo "usage: bench/startup.sh [--check|--counted]" >&2
+    exit 2
+    ;;
 esac
 
 source tools/common.sh
@@ -38,7 +41,10 @@ work=$(work_directory bench/startup.sh) || exit 2
 trap 'rm -rf "$work"' EXIT
 
 # What cannot be built cannot be measured: status 2.
-built() { "$@" >/dev/null || { echo "bench/startup.sh: cannot build what it measures: $*" >&2; exit 2; }; }
+built() { "$@" >/dev/null || {
+  echo "bench/startup.sh: cannot build what it measures: $*" >&2
+  exit 2
+}; }
 built cmake --preset release
 built cmake --build --preset release
 if $timed; then
@@ -123,7 +129,6 @@ else
     memory[$name]=- wall[$name]=-
   done
 fi
-
 
 echo "$(date -u +%F), $(uname -srm), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 echo

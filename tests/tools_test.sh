@@ -36,10 +36,16 @@ fi
 needed="bats:bats parallel:parallel" missing=0
 for tool in $needed; do
   type -P "${tool%%:*}" >/dev/null ||
-    { echo "tests/tools_test.sh: needs ${tool%%:*}, from Debian's package ${tool##*:}" >&2; missing=1; }
+    {
+      echo "tests/tools_test.sh: needs ${tool%%:*}, from Debian's package ${tool##*:}" >&2
+      missing=1
+    }
 done
 ((missing == 0)) || exit 2
-work=$(mktemp -d) || { echo "tests/tools_test.sh: cannot make a work directory" >&2; exit 2; }
+work=$(mktemp -d) || {
+  echo "tests/tools_test.sh: cannot make a work directory" >&2
+  exit 2
+}
 trap 'rm -rf "$work"' EXIT
 
 list >"$work/cases"
@@ -49,7 +55,10 @@ files=()
 for name in "${names[@]}"; do
   file=
   [[ ! $name =~ ^[a-z0-9_]+$ ]] || file=$(name=$name awk -F'\t' '$1 == ENVIRON["name"] { print $2 }' "$work/cases")
-  [[ -n $file ]] || { echo "tests/tools_test.sh: no case $name" >&2; exit 2; }
+  [[ -n $file ]] || {
+    echo "tests/tools_test.sh: no case $name" >&2
+    exit 2
+  }
   [[ " ${files[*]} " == *" $file "* ]] || files+=("$file")
 done
 
@@ -100,6 +109,9 @@ reported=$((passed + ${#failed[@]} + ${#broken[@]} + ${#skipped[@]}))
 ((${#skipped[@]} == 0)) || echo "tests/tools_test.sh: skipped, as they could not check: ${skipped[*]}" >&2
 ((${#broken[@]} == 0)) || echo "tests/tools_test.sh: the harness failed in: ${broken[*]}" >&2
 ((reported == $(printf '%s\n' "${names[@]}" | sort -u | wc -l))) ||
-  { echo "tests/tools_test.sh: bats reported $reported of the cases asked for" >&2; exit 2; }
+  {
+    echo "tests/tools_test.sh: bats reported $reported of the cases asked for" >&2
+    exit 2
+  }
 ((${#skipped[@]} + ${#broken[@]} == 0)) || exit 2
 ((${#failed[@]} == 0)) || exit 1

@@ -4,7 +4,10 @@
 # work_directory WHO prints the name of a new temporary directory, or says
 # that WHO cannot make one and fails.
 work_directory() {
-  mktemp -d || { echo "$1: cannot make a work directory" >&2; return 1; }
+  mktemp -d || {
+    echo "$1: cannot make a work directory" >&2
+    return 1
+  }
 }
 
 # need WHO COMMAND:PACKAGE... fails unless every command given is a program
@@ -222,10 +225,16 @@ relink_problems() {
 # when ninja cannot list the build's commands (output_of).
 stamp_problems() {
   local dir=$1 stamp=$1/runtime-files.stamp link traced watched file
-  [[ -f $stamp ]] || { problems+=("has no relink stamp $stamp"); return; }
+  [[ -f $stamp ]] || {
+    problems+=("has no relink stamp $stamp")
+    return
+  }
   output_of link ninja -C "$dir" -t commands word-list || return 1
   link=$(tail -n 1 <<<"$link")
-  [[ $link == *" -o word-list "* ]] || { problems+=("has no link command for word-list"); return; }
+  [[ $link == *" -o word-list "* ]] || {
+    problems+=("has no link command for word-list")
+    return
+  }
   local trace=$dir/runtime-trace.out
   if ! (cd "$dir" && sh -c "${link/ -o word-list / -Wl,--trace -o runtime-trace.out }") \
     >"$dir/runtime-trace.log" 2>&1; then

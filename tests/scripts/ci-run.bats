@@ -18,7 +18,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   mkdir -p "$ci/.ci" "$ci/tools"
   cp .ci/run "$ci/.ci/run"
   # What .ci/run runs for each gate, by its name in tools/check.
-  local -A gates=([install-missing]="tools/install-missing ..." [matrix]="tools/check matrix"
+  local -A gates=(["install-missing"]="tools/install-missing ..." [matrix]="tools/check matrix"
     [fresh]="tools/check fresh" [scripts]="tools/check scripts" [check]="tools/check"
     [mutants]="tools/check --passed check,script,fresh mutants" [startup]="tools/check startup")
   # One stand-in for both commands: it names the gate it runs, and ends as

@@ -64,7 +64,8 @@ FILE
   expect status "$status" 0
   # shellcheck disable=SC2016 # an awk program
   local files='$2 == "main.cpp" || $2 == "cmake/Hardening.cmake" || $2 == "tools/install-missing"'
-  expect faults "$(awk -F'\t' "$files" <<<"$out" | cut -f1-4,6 | tr '\t' '|')" "$(cat <<'ROWS'
+  expect faults "$(awk -F'\t' "$files" <<<"$out" | cut -f1-4,6 | tr '\t' '|')" "$(
+    cat <<'ROWS'
 gen_main_3_delete|main.cpp|    int n = 42;{NL}|(nothing)|delete: int n = 42; => (deleted)
 gen_main_3_zero|main.cpp|    int n = 42;{NL}|    int n = 0;{NL}|zero: int n = 42; => int n = 0;
 gen_main_3_plus_one|main.cpp|    int n = 42;{NL}|    int n = 42+1;{NL}|plus_one: int n = 42; => int n = 42+1;
@@ -105,13 +106,14 @@ gen_Hardening_9_drop_flag|cmake/Hardening.cmake|    target_compile_options(${tar
 gen_Hardening_9_delete|cmake/Hardening.cmake|    target_compile_options(${target} PRIVATE -fPIE){NL}|(nothing)|delete: target_compile_options(${target} PRIVATE -fPIE) => (deleted)
 gen_Hardening_10_negate|cmake/Hardening.cmake|  elseif(z){NL}|  elseif(NOT (z)){NL}|negate: elseif(z) => elseif(NOT (z))
 ROWS
-)"
-  expect checks "$(awk -F'\t' "$files" <<<"$out" | cut -f2,5 | sort -u | tr '\t' '|')" "$(cat <<'ROWS'
+  )"
+  expect checks "$(awk -F'\t' "$files" <<<"$out" | cut -f2,5 | sort -u | tr '\t' '|')" "$(
+    cat <<'ROWS'
 cmake/Hardening.cmake|script hardened_refuses_unoptimised_builds | check plain | check elf | check relink | bench | cross s390x | cross ppc64el
 main.cpp|suite dev .
 tools/install-missing|script install_nothing_missing | script install_missing_with_candidate | script install_missing_update_fails | script install_missing_without_candidate | script install_missing_not_root
 ROWS
-)"
+  )"
   rm "$copy/tools/install-missing"
   capture "$copy/tools/generate-mutants"
   expect "status with a file missing" "$status" 2

@@ -198,7 +198,10 @@ limited() {
   copy_of_sources "$copy"
   printf '%s\t%s\t%s\t%s\t%s\n' grow grown.txt start started 'script matrix_counts_passed_tests' \
     >"$work/grow.tsv"
-  { echo start; head -c $((256 * 1024 - 6)) /dev/zero | tr '\0' .; } >"$copy/grown.txt"
+  {
+    echo start
+    head -c $((256 * 1024 - 6)) /dev/zero | tr '\0' .
+  } >"$copy/grown.txt"
   capture limited "$copy/tools/mutants" --table "$work/grow.tsv" --jobs 1
   expect "status when it cannot plant" "$status" 2
   expect "result when it cannot plant" "$(grep -v '^tools/mutants' <<<"$out")" \
