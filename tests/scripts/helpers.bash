@@ -92,6 +92,16 @@ needs() {
   type -P "$1" >/dev/null || skip "needs $1, from Debian's package $2"
 }
 
+# standins DIR FAMILY/PROGRAM...: copies of the stand-ins named, from
+# tests/scripts/standins/ (a directory for each family of cases that share
+# them), in DIR, to put on PATH or run from there; copies, so that another
+# user can run them wherever the checkout is.
+standins() {
+  mkdir -p "$1"
+  local program
+  for program in "${@:2}"; do cp "tests/scripts/standins/$program" "$1"; done
+}
+
 # common FUNCTION ARGUMENT...: a function of tools/common.sh, in a shell of
 # its own.
 common() {

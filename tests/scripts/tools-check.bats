@@ -96,9 +96,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   rm -rf "$dir"
   # An objdump that cannot read the first build has checked nothing.
   copy_of_sources "$dir"
-  mkdir -p "$work/objdump"
-  printf '%s\n' '#!/bin/sh' 'exit 1' >"$work/objdump/objdump"
-  chmod +x "$work/objdump/objdump"
+  standins "$work/objdump" gates/objdump
   capture env PATH="$work/objdump:$PATH" "$dir/tools/check" --fail-fast elf
   expect "status with a failing objdump" "$status" 2
   expect "message with a failing objdump" "$(tail -n 1 <<<"$err")" \
@@ -138,19 +136,15 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 # gates that need it unchecked: a stand-in cmake that fails to configure.
 @test "check_cannot_configure" {
   local bin=$work/failing-cmake gate
-  mkdir -p "$bin"
-  printf '%s\n' '#!/bin/sh' 'echo "Could NOT find GTest" >&2' 'exit 1' >"$bin/cmake"
-  chmod +x "$bin/cmake"
+  standins "$bin" gates/cmake
   for gate in memcheck:dev tidy:dev-clang cppcheck:dev; do
-    capture env PATH="$bin:$PATH" tools/check "${gate%:*}"
+    capture env PATH="$bin:$PATH" STANDIN=no_gtest tools/check "${gate%:*}"
     expect "status of ${gate%:*}" "$status" 2
     expect "message of ${gate%:*}" "$(tail -n 1 <<<"$err")" \
       "${gate%:*}: cannot configure the ${gate#*:} build, so nothing was checked"
   done
 }
 
-# clang-tidy or shellcheck that crashes has not checked: the gate neither
-# passes nor reports a finding.
 # Each gate's own decisions and tools/check's verdict on them, with
 # stand-ins for the tools a gate reads, each in a directory of its own, as
 # STANDIN says (a mode, a status, or a status per call), in a copy; without
@@ -161,39 +155,12 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "check_gate_decisions" {
   local copy=$work/decisions bin=$work/decisions-bin row gate tools mode expected message tool path
   copy_of_sources "$copy"
-  mkdir -p "$bin"/{cmake,valgrind,cppcheck,clang-tidy,readelf,cmp,shellcheck,shfmt,ninja,clang-format,groff}
-  # shellcheck disable=SC2016 # the stand-ins' own scripts
-  {
-    printf '%s\n' '#!/bin/sh' '[ "$STANDIN" != build_fails ] || [ "$1" != --build ] || exit 1' >"$bin/cmake/cmake"
-    printf '%s\n' '#!/bin/bash' 'for a; do [[ $a != --log-file=* ]] || log=${a#*=}; done' \
-      'record() { printf "==1== %s in loss record %s of 6\n" "$1" "$2"; }' \
-      '[[ $STANDIN != nolog ]] || exit 0' 'echo "==1== Memcheck" >"$log"' \
-      '[[ $STANDIN == in_use ]] && echo "==1==     in use at exit: 280 bytes in 7 blocks" >>"$log" ||' \
-      '  echo "==1==     in use at exit: 240 bytes in 6 blocks" >>"$log"' \
-      'record "240 (40 direct, 200 indirect) bytes in 1 blocks are definitely lost" 6 >>"$log"' \
-      'for k in 1 2 3 4; do record "40 bytes in 1 blocks are indirectly lost" $k; done >>"$log"' \
-      '[[ $STANDIN == records ]] || record "40 bytes in 1 blocks are indirectly lost" 5 >>"$log"' \
-      'case $STANDIN in errors) exit 1 ;; crash) exit 139 ;; esac' >"$bin/valgrind/valgrind"
-    printf '%s\n' '#!/bin/bash' 'calls=$(dirname "$0")/calls; echo >>"$calls"' \
-      'set -- $STANDIN; shift $(($(wc -l <"$calls") - 1)); exit "$1"' >"$bin/cppcheck/cppcheck"
-    printf '%s\n' '#!/bin/sh' 'if [ "$1" = --list-checks ]; then' '  [ "$STANDIN" != nolist ] || exit 1' \
-      '  for f in bugprone cppcoreguidelines modernize performance readability; do echo "    $f-x"; done' \
-      'else' '  echo "1 warning generated."' 'fi' >"$bin/clang-tidy/clang-tidy"
-    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/readelf/readelf"
-    printf '%s\n' '#!/bin/sh' 'echo "what cmp says" >&2' 'exit "$STANDIN"' >"$bin/cmp/cmp"
-    printf '%s\n' '#!/bin/sh' 'for a; do case $a in *.cpp | *.h | *.md) echo "given $a"; exit 3 ;; esac; done' \
-      'printf "%s\n" "$@" >"$(dirname "$0")/given"' 'exit "${STANDIN:-0}"' >"$bin/shellcheck/shellcheck"
-    for tool in clang-format groff shfmt; do
-      printf '%s\n' '#!/bin/sh' 'echo "what ${0##*/} says"' 'exit "$STANDIN"' >"$bin/$tool/$tool"
-    done
-    # An entry point of its own, in the copy.
-    printf '%s\n' '#!/bin/sh' 'echo "what startup.sh says" >&2' 'exit "$STANDIN"' >"$copy/bench/startup.sh"
-    printf '%s\n' '#!/bin/sh' 'echo "ran with $(readlink -f "$(command -v awk)")" >&2' 'exit "$STANDIN"' \
-      >"$copy/tests/tools_test.sh"
-    printf '%s\n' '#!/bin/sh' 'case "$*" in *"-t commands"*) exit 1 ;; esac' "exec $(command -v ninja) \"\$@\"" \
-      >"$bin/ninja/ninja"
-  }
-  chmod +x "$bin"/*/*
+  for tool in cmake valgrind cppcheck clang-tidy readelf cmp shellcheck shfmt ninja clang-format groff; do
+    standins "$bin/$tool" "gates/$tool"
+  done
+  # Entry points of their own, in the copy.
+  cp tests/scripts/standins/gates/startup.sh "$copy/bench/startup.sh"
+  cp tests/scripts/standins/gates/tools_test.sh "$copy/tests/tools_test.sh"
   for row in "memcheck:cmake valgrind:clean:0:" "memcheck:cmake valgrind:errors:1:memcheck: valgrind has findings, above" \
     "memcheck:cmake valgrind:nolog:2:memcheck: valgrind wrote no log, so it did not check" \
     "memcheck:cmake valgrind:crash:2:memcheck: valgrind ended with status 139, so it did not check" \
@@ -236,7 +203,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   # helpers and a stand-in.
   capture env PATH="$bin/shellcheck:$PATH" STANDIN=0 "$copy/tools/check" shellcheck
   expect "files shellcheck reads" \
-    "$(grep -cx 'tools/check\|tools/common.sh\|tests/scripts/harness.bats\|tests/scripts/helpers.bash\|tests/scripts/standins/apt-get' \
+    "$(grep -cx 'tools/check\|tools/common.sh\|tests/scripts/harness.bats\|tests/scripts/helpers.bash\|tests/scripts/standins/apt/apt-get' \
       "$bin/shellcheck/given")" 5
   # The scripts' tests run with mawk, then GNU awk, as awk; without GNU awk,
   # not at all.
@@ -266,27 +233,19 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   rm -rf "$copy"
 }
 
+# clang-tidy or shellcheck that crashes has not checked: the gate neither
+# passes nor reports a finding. The crashing clang-tidy ends on every
+# other file two seconds after its crash, before the gate does.
 @test "check_tidy_crash" {
   local others
   copy_of_sources "$work/tidy"
   others=$(($(cd "$work/tidy" && find . -name '*.cpp' -o -name '*.h' | wc -l) - 1))
-  mkdir -p "$work/crashing"
-  # clang-tidy crashes on main.cpp; on the other files it ends two seconds
-  # after that, and says so.
-  # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' '[ "$1" != --list-checks ] || exec clang-tidy "$@"' \
-    'case "$*" in *main.cpp*) : >"$STANDIN_CRASHED"; echo "Stack dump:" >&2; kill -ABRT $$ ;; esac' \
-    'while [ ! -e "$STANDIN_CRASHED" ]; do sleep 0.1; done' 'sleep 2' 'echo "$*" >>"$STANDIN_ENDED"' \
-    >"$work/crashing/clang-tidy"
-  chmod +x "$work/crashing/clang-tidy"
-  sed -i "s|exec clang-tidy|exec $(command -v clang-tidy)|" "$work/crashing/clang-tidy"
-  printf '%s\n' '#!/bin/sh' 'kill -SEGV $$' >"$work/crashing/shellcheck"
-  chmod +x "$work/crashing/shellcheck"
-  capture env PATH="$work/crashing:$PATH" "$work/tidy/tools/check" shellcheck
+  standins "$work/crashing" gates/clang-tidy gates/shellcheck
+  capture env PATH="$work/crashing:$PATH" STANDIN=segv "$work/tidy/tools/check" shellcheck
   expect "status of a crashing shellcheck" "$status" 2
   expect "message of a crashing shellcheck" "$(tail -n 1 <<<"$err")" \
     "shellcheck: shellcheck ended with status 139, so it did not check"
-  capture env PATH="$work/crashing:$PATH" STANDIN_CRASHED="$work/crashed" STANDIN_ENDED="$work/ended" \
+  capture env PATH="$work/crashing:$PATH" STANDIN=crash STANDIN_CRASHED="$work/crashed" STANDIN_ENDED="$work/ended" \
     "$work/tidy/tools/check" tidy
   expect status "$status" 2
   expect message "$(tail -n 1 <<<"$err")" \

@@ -15,8 +15,7 @@ install_missing() {
   local installed=$1 candidates=$2
   shift 2
   cp tools/install-missing "$work/install-missing"
-  mkdir -p "$work/standins"
-  cp tests/scripts/standins/{dpkg-query,apt-cache,apt-get} "$work/standins"
+  standins "$work/standins" apt/dpkg-query apt/apt-cache apt/apt-get
   : >"$work/apt.log"
   capture env PATH="$work/standins:$PATH" STANDIN_INSTALLED="$installed" STANDIN_CANDIDATES="$candidates" \
     STANDIN_LOG="$work/apt.log" "${as[@]}" "$work/install-missing" "$@"
