@@ -67,34 +67,8 @@ problems_of() {
 # build, snprintf with Clang, stack-clash protection on RISC-V) none.
 @test "hardening_problems_decisions" {
   local fix=$work/hardening bin=$work/hardening-bin row bad setting expected
-  mkdir -p "$fix/CMakeFiles/3.25.1" "$bin"
-  # shellcheck disable=SC2016 # the stand-ins' own scripts
-  {
-    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_BAD" != build ]' >"$bin/cmake"
-    printf '%s\n' '#!/bin/sh' 'case "${0##*/} $*" in $STANDIN_FAILS) echo partial; exit 1 ;; $STANDIN_EMPTY) exit ;; esac' 'case $1 in' \
-      '  -hW) [ "$STANDIN_BAD" = pie ] && echo "  Type: EXEC (Executable file)" ||' \
-      '         echo "  Type: DYN (Position-Independent Executable file)"' \
-      '       [ "$STANDIN_MACHINE" = riscv ] && echo "  Machine: RISC-V" || echo "  Machine: X86-64" ;;' \
-      '  -dW) [ "$STANDIN_BAD" = bind_now ] && echo " 0x1e (FLAGS) ORIGIN" ||' \
-      '         echo " 0x000000000000001e (FLAGS)              BIND_NOW" ;;' \
-      '  -lW) [ "$STANDIN_BAD" != interpreter ] || echo "  INTERP         0x000318 0x318 0x318 0x1c 0x1c R   0x1"' \
-      '       [ "$STANDIN_BAD" = relro ] || echo "  GNU_RELRO      0x2d5c 0x2d5c 0x2d5c 0x2a4 0x2a4 R   0x1"' \
-      '       [ "$STANDIN_BAD" = stack ] && m=RWE || m="RW "' \
-      '       echo "  GNU_STACK      0x000000 0x0 0x0 0x000000 0x000000 $m 0x10" ;;' 'esac' >"$bin/readelf"
-    printf '%s\n' '#!/bin/sh' 'case ${0##*/} in "$STANDIN_PREFIX"objdump) ;; *) exit 1 ;; esac' \
-      'case "${0##*/} $*" in $STANDIN_FAILS) echo partial; exit 1 ;; $STANDIN_EMPTY) exit ;; esac' 'echo "file format"' 'case "$*" in' \
-      '  *--disassemble=main\ *) [ "$STANDIN_BAD" = canary ] || echo "call __stack_chk_fail" ;;' \
-      '  *--disassemble=_Z11escapingIntv*) [ "$STANDIN_BAD" = strong ] || echo "call __stack_chk_fail" ;;' \
-      '  *--disassemble=_Z10printsList*) [ "$STANDIN_BAD" = fortify ] || echo "jmp __vprintf_chk" ;;' \
-      '  *_Z10largeFramev*without-clash*) printf "h\nh\nh\nsub \$0x10000,%%rsp\n" ;;' \
-      '  *_Z10largeFramev*) [ "$STANDIN_BAD" = clash ] && printf "h\nh\nh\nsub \$0x10000,%%rsp\n" ||' \
-      '      printf "h\nh\nh\norq \$0x0,(%%rsp)\n" ;;' \
-      '  -dr\ *) [ "$STANDIN_BAD" = snprintf ] || echo "call __snprintf_chk" ;;' 'esac' >"$bin/objdump"
-    printf '%s\n' '#!/bin/sh' 'case ${0##*/} in "$STANDIN_PREFIX"nm) ;; *) exit 1 ;; esac' \
-      'case "${0##*/} $*" in $STANDIN_FAILS) echo partial; exit 1 ;; $STANDIN_EMPTY) exit ;; esac' \
-      'echo "0000000000000000 T _Z10printsListPKcP13__va_list_tag"' >"$bin/nm"
-  }
-  chmod +x "$bin"/*
+  mkdir -p "$fix/CMakeFiles/3.25.1"
+  standins "$bin" hardening/cmake hardening/readelf hardening/objdump hardening/nm
   ln -s objdump "$bin/s390x-linux-gnu-objdump"
   ln -s nm "$bin/s390x-linux-gnu-nm"
   # fixture SETTING: the build directory, as a static-pie GCC build unless
@@ -167,22 +141,10 @@ problems_of() {
 # STANDIN_LINK's) and the linker (which lists what it reads).
 @test "relink_and_stamp_decisions" {
   local dir=$work/relink bin=$work/relink-bin lib=$work/relink-lib row mode expected
-  mkdir -p "$dir" "$bin" "$lib"
+  mkdir -p "$dir" "$lib"
   touch "$lib/a.a" "$lib/b.o" "$lib/c.a" "$dir/own.o"
-  # shellcheck disable=SC2016 # the stand-ins' own scripts
-  {
-    printf '%s\n' '#!/bin/sh' 'case $STANDIN_RELINK in' \
-      '  fails) exit 1 ;;' '  always) echo "[1/1] Linking CXX executable word-list" ;;' \
-      '  on_change) ! grep -q replaced "$2/runtime-files.stamp" || echo "[1/1] Linking CXX executable word-list" ;;' \
-      'esac' >"$bin/cmake"
-    printf '%s\n' '#!/bin/sh' 'echo "fake-cc -c main.cpp -o main.o"' \
-      '[ "$STANDIN_LINK" != ninja_fails ] || exit 1' \
-      '[ "$STANDIN_LINK" = none ] && echo "fake-cc main.o -o other" || echo "fake-cc main.o -o word-list -lx"' \
-      >"$bin/ninja"
-    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_LINK" != fails ] || exit 1' \
-      "printf '%s\n' '$lib/a.a' '$lib/b.o' '$dir/own.o' '-lx (libx.so)'" >"$bin/fake-cc"
-  }
-  chmod +x "$bin"/*
+  standins "$bin" relink/cmake relink/ninja relink/fake-cc
+  export STANDIN_LIB=$lib STANDIN_DIR=$dir
   for row in "on_change:" "fails:relinks with nothing changed, or cannot be built: " \
     "always:relinks with nothing changed, or cannot be built: [1/1] Linking CXX executable word-list" \
     "never:does not relink after a runtime file changed: "; do
