@@ -49,22 +49,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     cmake --build "$dir" >>"$work/cross-build.log" 2>&1
   capture bench/cross.sh s390x "$dir"
   expect "status as built" "$status" 0
-  mkdir -p "$bin/linked" "$bin/unread" "$bin/unread-header" "$bin/no-gcc" "$bin/crash" "$bin/crash-echo"
-  # shellcheck disable=SC2016 # the stand-ins' own scripts
-  {
-    printf '%s\n' '#!/bin/sh' '/usr/bin/readelf "$@"' \
-      '[ "$1" != -dW ] || echo " 0x0000000000000001 (NEEDED) Shared library: [libstdc++.so.6]"' \
-      >"$bin/linked/readelf"
-    printf '%s\n' '#!/bin/sh' '[ "$1" != -dW ] || exit 1' 'exec /usr/bin/readelf "$@"' >"$bin/unread/readelf"
-    printf '%s\n' '#!/bin/sh' '[ "$1" != -hW ] || exit 1' 'exec /usr/bin/readelf "$@"' >"$bin/unread-header/readelf"
-    printf '%s\n' '#!/bin/sh' 'case "$*" in *echo.c*) exit 1 ;; esac' 'exec /usr/bin/s390x-linux-gnu-gcc "$@"' \
-      >"$bin/no-gcc/s390x-linux-gnu-gcc"
-    printf '%s\n' '#!/bin/sh' 'for a; do case $a in' \
-      '  *true.c) echo "int main(void) { return *(volatile int *)0; }" >"$a" ;;' 'esac; done' \
-      'exec /usr/bin/s390x-linux-gnu-gcc "$@"' >"$bin/crash/s390x-linux-gnu-gcc"
-    sed 's/true\.c/echo.c/' "$bin/crash/s390x-linux-gnu-gcc" >"$bin/crash-echo/s390x-linux-gnu-gcc"
-  }
-  chmod +x "$bin"/*/*
+  standins "$bin" cross/readelf cross/s390x-linux-gnu-gcc
   for row in \
     "linked:1:bench/cross.sh: $dir/word-list links the C++ runtime dynamically
 bench/cross.sh: $dir/word-list is linked dynamic, not static C++ as it should be on s390x" \
@@ -75,7 +60,7 @@ bench/cross.sh: $dir/word-list is linked dynamic, not static C++ as it should be
     "crash-echo:2:bench/cross.sh: qemu-s390x counts no instructions for $dir/yardsticks/echo"; do
     tool=${row%%:*} expected=${row#*:}
     status_expected=${expected%%:*} expected=${expected#*:}
-    capture env PATH="$bin/$tool:$PATH" bench/cross.sh s390x "$dir"
+    capture env PATH="$bin:$PATH" STANDIN="$tool" bench/cross.sh s390x "$dir"
     expect "status with $tool" "$status" "$status_expected"
     # After the crashing yardstick's own, from qemu-user.
     said=$err

@@ -21,20 +21,15 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect message "$err" "bench/startup.sh: needs hyperfine, from Debian's package hyperfine"
   # A strace that fails or counts nothing, a hyperfine that fails: no
   # count, no timing, status 2, never a target met or missed.
-  # Each stand-in in a directory of its own: the tools run with an
-  # environment of their own.
+  # Each stand-in in a directory of its own, and strace's mode in a file
+  # there: the tools run with an environment of their own.
   local bin=$work/bench-bin row mode
-  mkdir -p "$bin/fails" "$bin/empty" "$bin/many" "$bin/untimed" "$bin/unbuilt"
-  # shellcheck disable=SC2016 # the stand-ins' own scripts
-  {
-    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/fails/strace"
-    printf '%s\n' '#!/bin/sh' 'shift 3; : >"$1"; shift; "$@"' >"$bin/empty/strace"
-    printf '%s\n' '#!/bin/sh' 'shift 3' 'printf "100.00 0.000001 0 4 write\n100.00 0.000001 0 18 1 total\n" >"$1"' \
-      'shift; "$@"' >"$bin/many/strace"
-    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/unbuilt/cmake"
-    printf '%s\n' '#!/bin/sh' 'exit 1' >"$bin/untimed/hyperfine"
-  }
-  chmod +x "$bin"/*/*
+  for mode in fails empty many; do
+    standins "$bin/$mode" bench/strace
+    echo "$mode" >"$bin/$mode/mode"
+  done
+  standins "$bin/unbuilt" bench/cmake
+  standins "$bin/untimed" bench/hyperfine
   for row in "--counted:fails:bench/startup.sh: strace cannot count the system calls of release" \
     "--counted:empty:bench/startup.sh: strace gives no count of the system calls of release" \
     "--check:untimed:bench/startup.sh: hyperfine cannot time the commands" \
