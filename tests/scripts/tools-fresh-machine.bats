@@ -16,35 +16,9 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "fresh_machine_steps" {
   local copy=$work/fresh bin=$work/fresh-bin log=$work/fresh.log row fail expected message said
   copy_of_sources "$copy"
-  mkdir -p "$bin" "$work/tmp"
-  # shellcheck disable=SC2016 # the stand-ins' own scripts
-  {
-    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != no-debootstrap ] || exit 1' "printf 'install ok installed'" \
-      >"$bin/dpkg-query"
-    printf '%s\n' '#!/bin/sh' 'echo "E: the registry cannot be reached" >&2' 'exit 100' >"$bin/apt-get"
-    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != mktemp ] || exit 1' "exec $(type -P mktemp) \"\$@\"" >"$bin/mktemp"
-    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" = no-mirror ] ||' \
-      'echo " 500 http://deb.debian.org/debian bookworm/main amd64 Packages"' >"$bin/apt-cache"
-    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != debootstrap ] || { echo "E: no"; exit 1; }' \
-      'mkdir -p "$3/etc/apt/sources.list.d" "$3/proc" "$3/dev/pts" "$3/home"' >"$bin/debootstrap"
-    printf '%s\n' '#!/bin/sh' 'echo "mount $*" >>"$STANDIN_LOG"' '[ "$STANDIN_FAIL" != mount ]' >"$bin/mount"
-    # umount fails, as the real one does, for what was never mounted.
-    printf '%s\n' '#!/bin/sh' 'echo "umount $*" >>"$STANDIN_LOG"' 'grep -q "^mount " "$STANDIN_LOG"' >"$bin/umount"
-    printf '%s\n' '#!/bin/sh' '[ "$STANDIN_FAIL" != mounted ] || echo "$TMPDIR"/tmp.*/root/proc' >"$bin/findmnt"
-    # chroot ROOT env -i PATH=... LC_ALL=C COMMAND...: the command, logged.
-    # The machine's apt sources and resolver, as apt finds them there.
-    printf '%s\n' '#!/bin/sh' 'root=$1; shift 5' 'echo "in root: $*" >>"$STANDIN_LOG"' 'case "$1 $2" in' \
-      '  "apt-get update") (cd "$root/etc" && ls apt/sources.list apt/sources.list.d/* resolv.conf) >>"$STANDIN_LOG" 2>&1' \
-      '    [ "$STANDIN_FAIL" != apt ] ;;' \
-      '  "env DEBIAN_FRONTEND=noninteractive") [ "$STANDIN_FAIL" != apt ] ;;' \
-      '  "useradd --create-home") [ "$STANDIN_FAIL" != useradd ] && mkdir -p "$root/home/newcomer" ;;' \
-      '  "chown -R") ;;' \
-      '  setpriv*) case "$*" in *"$STANDIN_FAIL"*) exit 1 ;; esac ;;' \
-      '  "/home/newcomer/word-list/tools/install-missing hello") [ "$STANDIN_FAIL" != install ] ;;' \
-      '  "dpkg-query -W") [ "$STANDIN_FAIL" = not-installed ] || printf "install ok installed" ;;' \
-      '  *) exit 99 ;;' 'esac' >"$bin/chroot"
-  }
-  chmod +x "$bin"/*
+  mkdir -p "$work/tmp"
+  standins "$bin" fresh/dpkg-query fresh/apt-get fresh/mktemp fresh/apt-cache fresh/debootstrap fresh/mount \
+    fresh/umount fresh/findmnt fresh/chroot
   local packages="g++ cmake ninja-build libgtest-dev libc-l10n"
   for row in \
     "none:0:tools/fresh-machine: the quick start passes on a fresh Debian 12 with $packages" \
