@@ -14,24 +14,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "matrix_statuses" {
   local copy=$work/matrix bin=$work/matrix-bin outcome
   copy_of_sources "$copy"
-  mkdir -p "$bin"
-  # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' '[ -z "$STANDIN_NOTHING_INSTALLED" ] || exit 1' "printf 'install ok installed'" \
-    >"$bin/dpkg-query"
-  printf '%s\n' '#!/bin/sh' 'exit 100' >"$bin/apt-get"
-  # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
-    '[ "$1" != --preset ] || mkdir -p "build/$2"' >"$bin/cmake"
-  # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' 'case "$*" in *dev-clang*) STANDIN_CTEST=${STANDIN_CLANG_CTEST:-$STANDIN_CTEST} ;; esac' \
-    'case $STANDIN_CTEST in' \
-    "  pass) echo '1/1 Test #1: A.passes ....   Passed    0.01 sec'" \
-    "    echo '100% tests passed, 0 tests failed out of 1' ;;" \
-    "  fail) echo '1/1 Test #1: A.fails ....***Failed    0.01 sec'" \
-    "    echo '0% tests passed, 1 tests failed out of 1'; exit 8 ;;" \
-    "  none) echo 'No tests were found!!!'; exit 8 ;;" \
-    '  crash) kill -ABRT $$ ;;' 'esac' >"$bin/ctest"
-  chmod +x "$bin/dpkg-query" "$bin/apt-get" "$bin/cmake" "$bin/ctest"
+  standins "$bin" matrix/dpkg-query matrix/apt-get matrix/cmake matrix/ctest
   for outcome in fail:1 crash:2 none:2 pass:0; do
     capture env PATH="$bin:$PATH" STANDIN_CTEST="${outcome%:*}" "$copy/tools/matrix" preset:dev
     expect "status when the tests ${outcome%:*}" "$status" "${outcome#*:}"
@@ -102,7 +85,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 # that the matrix reads and, for a build, copies in what STANDIN_BUILDS has
 # for that build directory (or its default), ctest, whose tests pass but in
 # the build STANDIN_FAIL, and valgrind and objdump, which fail for a
-# command line that holds the text in $work/valgrind-fails (valgrind runs
+# command line that holds the text in the file fails beside it (valgrind runs
 # in an environment of its own) or STANDIN_OBJDUMP_FAILS. The builds are
 # real: the release build, and a hardened one linked dynamically, which
 # misses the static-pie claim, or, where its cache says so, is past the
@@ -131,49 +114,12 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   done
   echo 'WORD_LIST_STATIC_PIE:BOOL=ON' >"$work/faulty/clang++-15-release-tests/CMakeCache.txt"
   rm -rf "$copy/build"
-  printf '%s\n' '#!/bin/sh' "printf 'install ok installed'" >"$bin/dpkg-query"
+  standins "$bin" matrix/dpkg-query matrix/valgrind matrix/objdump matrix/cmake matrix/ctest
   for name in g++ clang++ g++-11 clang++-13 clang++-15 clang++-16 clang++-19; do
-    printf '%s\n' '#!/bin/sh' >"$bin/$name"
+    cp tests/scripts/standins/matrix/compiler "$bin/$name"
   done
   ln -s g++ "$bin/g++-12" && ln -s clang++ "$bin/clang++-14"
-  # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' "case \"\$*\" in *\"\$(cat '$work/valgrind-fails')\"*) exit 1 ;; esac" \
-    "exec $(type -P valgrind) \"\$@\"" >"$bin/valgrind"
-  # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' 'case "$*" in *"${STANDIN_OBJDUMP_FAILS:-no such text}"*) exit 1 ;; esac' \
-    "exec $(type -P objdump) \"\$@\"" >"$bin/objdump"
-  echo 'no such text' >"$work/valgrind-fails"
-  # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' 'case "$*" in *--list-presets*) exec '"$(command -v cmake)"' "$@" ;; esac' \
-    'if [ "$1" = --preset ]; then' \
-    '  preset=$2 dir=build/$2 compiler=g++' \
-    '  case $2 in *-clang) compiler=clang++ ;; esac' \
-    '  while [ $# -gt 0 ]; do' \
-    '    case $1 in -B) dir=$2 ;; CMAKE_CXX_COMPILER=*) compiler=${1#*=} ;; esac' \
-    '    shift' \
-    '  done' \
-    '  mkdir -p "$dir/CMakeFiles/3.25.1"' \
-    '  echo "set(CMAKE_CXX_COMPILER \"$(command -v "$compiler")\")" >"$dir/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"' \
-    '  id=Clang' \
-    '  case $compiler in g++*) id=GNU ;; esac' \
-    '  echo "set(CMAKE_CXX_COMPILER_ID \"$id\")" >>"$dir/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"' \
-    '  : >"$dir/CMakeCache.txt"' \
-    '  [ "$preset" != release-tests ] || printf "%s\n" WORD_LIST_STATIC_PIE:BOOL=ON WORD_LIST_STATIC_PIE_RUNS:INTERNAL=1 >"$dir/CMakeCache.txt"' \
-    '  exit 0' \
-    'fi' \
-    'if [ "$2" = --preset ]; then dir=build/$3; else dir=$2; fi' \
-    'build=$STANDIN_BUILDS/$(basename "$dir")' \
-    '[ -d "$build" ] || build=$STANDIN_BUILDS/default' \
-    'cp -R "$build/." "$dir"' >"$bin/cmake"
-  # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' 'if [ "$1" = --preset ]; then build=$2; else build=$(basename "$2"); fi' \
-    'if [ "$build" = "$STANDIN_FAIL" ]; then' \
-    "  echo '1/2 Test #1: A.passes ....   Passed    0.01 sec'; echo '2/2 Test #2: A.fails ....***Failed    0.01 sec'" \
-    "  echo '50% tests passed, 1 tests failed out of 2'; exit 8" \
-    'fi' \
-    "echo '1/2 Test #1: A.passes ....   Passed    0.01 sec'; echo '2/2 Test #2: B.passes ....   Passed    0.01 sec'" \
-    "echo '100% tests passed, 0 tests failed out of 2'" >"$bin/ctest"
-  chmod +x "$bin"/*
+  echo 'no such text' >"$bin/fails"
   local presets=(preset:dev preset:dev-clang preset:release-tests preset:asan) path
   path=$bin:$(path_without c++ clang++-22)
   capture env PATH="$path" STANDIN_BUILDS="$builds" "$copy/tools/matrix" "${presets[@]}" compilers
@@ -195,7 +141,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   # runs end in any order.
   rm -rf "$copy/build"
   mv "$work/faulty"/* "$builds"
-  echo 'clang++-19-release-tests/word-list' >"$work/valgrind-fails"
+  echo 'clang++-19-release-tests/word-list' >"$bin/fails"
   capture env PATH="$path" STANDIN_BUILDS="$builds" STANDIN_FAIL=g++-11-asan \
     STANDIN_OBJDUMP_FAILS=clang++-16-release-tests "$copy/tools/matrix" "${presets[@]}" compilers
   expect "status with findings and runs unchecked" "$status" 2
@@ -210,7 +156,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   # Without a yardstick's count nothing is built.
   for name in /bin/echo /bin/true; do
     rm -rf "$copy/build"
-    echo "$name" >"$work/valgrind-fails"
+    echo "$name" >"$bin/fails"
     capture env PATH="$path" STANDIN_BUILDS="$builds" "$copy/tools/matrix" "${presets[@]}" compilers
     expect "status without a count of $name" "$status" 2
     expect_match "message without a count of $name" "$err" "bench/counts.sh: no instruction count for $name*\(valgrind's status 1\)"
@@ -236,9 +182,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "matrix_same_compiler" {
   local bin=$work/compilers build=$work/built
   mkdir -p "$bin/real" "$build/CMakeFiles/3.25.1"
-  printf '%s\n' '#!/bin/sh' >"$bin/real/cc-1"
-  cp "$bin/real/cc-1" "$bin/cc-other"
-  chmod +x "$bin/real/cc-1" "$bin/cc-other"
+  cp tests/scripts/standins/matrix/compiler "$bin/real/cc-1"
+  cp tests/scripts/standins/matrix/compiler "$bin/cc-other"
   ln -s real/cc-1 "$bin/cc"
   ln -s cc "$bin/cc-link"
   echo "set(CMAKE_CXX_COMPILER \"$bin/cc\")" >"$build/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"
