@@ -21,27 +21,9 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   local -A gates=(["install-missing"]="tools/install-missing ..." [matrix]="tools/check matrix"
     [fresh]="tools/check fresh" [scripts]="tools/check scripts" [check]="tools/check"
     [mutants]="tools/check --passed check,script,fresh mutants" [startup]="tools/check startup")
-  # One stand-in for both commands: it names the gate it runs, and ends as
-  # GATE_STATUS says for that name.
-  # shellcheck disable=SC2016 # the stand-in's own script
-  printf '%s\n' '#!/usr/bin/env bash' 'dir=$(dirname "$0")/..' 'name=install-missing' \
-    '[[ $0 != */check ]] || name=check' '[[ $0 != */check ]] || (($# == 0)) || name=${!#}' \
-    '[[ $name != scripts ]] || touch "$dir/scripts-begun"' \
-    'if [[ $name == fresh ]]; then' \
-    '  for ((i = 0; i < 600; i++)); do [[ -e $dir/scripts-begun ]] && break; sleep 0.1; done' \
-    '  [[ -e $dir/scripts-begun ]] || { echo "fresh: the scripts'"'"' tests never began"; exit 3; }' \
-    '  sleep 1; touch "$dir/fresh-done"' \
-    'fi' \
-    'if [[ $name == mutants && $* == "--passed check,script,fresh mutants" ]]; then' \
-    '  for gate in check scripts fresh; do' \
-    '    [[ -e $dir/done-$gate ]] || { echo "mutants: --passed before $gate passed"; exit 3; }' \
-    '  done' \
-    'fi' \
-    'echo "$name"' \
-    'status=" $GATE_STATUS "; status=${status#*" $name:"}; status=${status%% *}' \
-    '((status != 0)) || touch "$dir/done-$name"; exit "$status"' >"$ci/tools/check"
-  chmod +x "$ci/tools/check"
-  cp "$ci/tools/check" "$ci/tools/install-missing"
+  # One stand-in for both commands.
+  cp tests/scripts/standins/ci/gate "$ci/tools/check"
+  cp tests/scripts/standins/ci/gate "$ci/tools/install-missing"
   for given in "0::install-missing+ matrix+ scripts+ check+ fresh+ mutants+ startup+ total" \
     "2:matrix:install-missing+ matrix" \
     "1:scripts:install-missing+ matrix+ scripts fresh+" \

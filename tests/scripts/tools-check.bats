@@ -115,9 +115,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   rm -rf "$work/empty/tools"
   mkdir -p "$work/empty/tools"
   cp tools/check "$work/empty/tools"
-  printf '%s\n' '# shellcheck shell=bash' 'need() { :; }' 'project_files() { :; }' \
-    'work_directory() { mktemp -d; }' \
-    >"$work/empty/tools/common.sh"
+  cp tests/scripts/standins/gates/common.sh "$work/empty/tools/common.sh"
   capture "$work/empty/tools/check" shellcheck
   expect "status with no shell script" "$status" 2
   expect "message with no shell script" "$err" "shellcheck: no shell scripts found to check"

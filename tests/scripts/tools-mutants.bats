@@ -150,10 +150,7 @@ limited() {
   local copy=$work/errors bin=$work/errors-bin row setup args without message path argv
   needs qemu-s390x qemu-user
   copy_of_sources "$copy"
-  mkdir -p "$bin"
-  # shellcheck disable=SC2016 # a stand-in's own script
-  printf '%s\n' '#!/bin/sh' 'case "$1" in rev-parse) exit 0 ;; esac' 'exit 128' >"$bin/git"
-  chmod +x "$bin/git"
+  standins "$bin" mutants/git
   printf '%s\t%s\t%s\t%s\t%s\n' clang main.cpp 'new Word("three")' 'new Word("thre")' 'suite dev-clang ListShape' \
     >"$work/clang.tsv"
   printf '%s\t%s\t%s\t%s\t%s\n' far main.cpp 'new Word("three")' 'new Word("thre")' 'cross sparc64' >"$work/far.tsv"
@@ -161,7 +158,7 @@ limited() {
   cp "$copy/tests/mutants-equivalent.tsv" "$work/equivalent.tsv"
   for row in \
     "-|--table $work/none.tsv|-|tools/mutants: no table $work/none.tsv" \
-    "printf '#!/bin/sh\nexit 1\n' >tools/generate-mutants|-|-|tools/mutants: tools/generate-mutants failed" \
+    "cp tests/scripts/standins/mutants/generate-mutants tools|-|-|tools/mutants: tools/generate-mutants failed" \
     "rm tests/mutants-equivalent.tsv|-|-|tools/mutants: no tests/mutants-equivalent.tsv" \
     "printf 'main.cpp\tsome key\n' >>tests/mutants-equivalent.tsv|-|-|tests/mutants-equivalent.tsv: some key: no reason given" \
     "-|--table $work/clang.tsv nosuch|-|tools/mutants: no mutant nosuch" \
@@ -287,8 +284,9 @@ limited() {
   local -A scripts=([check]=tools/check [script]=tests/tools_test.sh [fresh]=tools/fresh-machine)
   copy_of_sources "$copy"
   for kind in "${!scripts[@]}"; do
-    printf '%s\n' '#!/bin/sh' "echo ${scripts[$kind]} >>'$calls'" 'exit 1' >"$copy/${scripts[$kind]}"
+    cp tests/scripts/standins/mutants/entry-point "$copy/${scripts[$kind]}"
   done
+  export STANDIN_CALLS=$calls
   printf '%s\t%s\t%s\t%s\t%s\n' \
     a_check README.md '# word-list' '# word list' 'check man' \
     a_script README.md '# word-list' '# word list' 'script some_case' \
@@ -376,11 +374,7 @@ limited() {
 @test "mutants_logs_not_removable" {
   local copy=$work/logs bin=$work/rm-bin
   copy_of_sources "$copy"
-  mkdir -p "$bin"
-  printf '%s\n' '#!/bin/sh' \
-    'case "$*" in *build/mutants*) echo "rm: Permission denied" >&2; exit 1 ;; esac' \
-    "exec $(command -v rm) \"\$@\"" >"$bin/rm"
-  chmod +x "$bin/rm"
+  standins "$bin" mutants/rm
   printf '%s\t%s\t%s\t%s\t%s\n' seen tools/common.sh 'Passed +[0-9.]+ sec' 'Failed +[0-9.]+ sec' \
     'script matrix_counts_passed_tests' >"$work/logs.tsv"
   capture env PATH="$bin:$PATH" "$copy/tools/mutants" --table "$work/logs.tsv" --jobs 1
