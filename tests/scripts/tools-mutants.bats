@@ -317,8 +317,11 @@ limited() {
 @test "root_checked_first" {
   local copy=$work/as-user
   copy_of_sources "$copy"
+  mkdir "$work/home"
   chmod -R a+rX "$work"
-  local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp)
+  chown 65534:65534 "$work/home"
+  # A home of the user's own, where GNU parallel keeps its files.
+  local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/home")
   capture "${user[@]}" "$copy/tests/tools_test.sh" flags_of_commands install_missing_not_root
   expect "status of the scripts' tests" "$status" 2
   expect "message of the scripts' tests" "$err" \
