@@ -232,8 +232,9 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 }
 
 # clang-tidy or shellcheck that crashes has not checked: the gate neither
-# passes nor reports a finding. The crashing clang-tidy ends on every
-# other file two seconds after its crash, before the gate does.
+# passes nor reports a finding. Every clang-tidy begun, on each file
+# but the one it crashes on, ends before the gate does, however many run
+# at once.
 @test "check_tidy_crash" {
   local others
   copy_of_sources "$work/tidy"
@@ -243,7 +244,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "status of a crashing shellcheck" "$status" 2
   expect "message of a crashing shellcheck" "$(tail -n 1 <<<"$err")" \
     "shellcheck: shellcheck ended with status 139, so it did not check"
-  capture env PATH="$work/crashing:$PATH" STANDIN=crash STANDIN_CRASHED="$work/crashed" STANDIN_ENDED="$work/ended" \
+  capture env PATH="$work/crashing:$PATH" STANDIN=crash STANDIN_ENDED="$work/ended" \
     "$work/tidy/tools/check" tidy
   expect status "$status" 2
   expect message "$(tail -n 1 <<<"$err")" \
