@@ -28,6 +28,10 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "output of a listing" "$out" "A."
   capture env STANDIN_GTEST=lists tests/run_gtest.sh "$test"
   expect "status of a failed listing" "$status" 4
+  # A listing that fails fails, whatever it lists: the status comes first.
+  capture env STANDIN_GTEST=lists-fails tests/run_gtest.sh "$test" --gtest_list_tests
+  expect "status of a listing that fails" "$status" 4
+  expect "output of a listing that fails" "$out" "A."
   standins "$work/no-mktemp" gtest/mktemp
   capture env PATH="$work/no-mktemp:$PATH" STANDIN_GTEST=passes tests/run_gtest.sh "$test"
   expect "status without a temporary file" "$status" 2
