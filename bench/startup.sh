@@ -144,27 +144,27 @@ for name in "${names[@]}"; do
 done
 echo
 
-# Each target of the release build: kind (counted or timed), what, and
-# whether it holds.
+# Each counted target of the release build: what, and whether it holds.
 missed=0
 target() {
-  local kind=$1 what=$2 holds=$3
-  if ((holds)); then
-    echo "met:    $what"
+  if (($2)); then
+    echo "met:    $1"
   else
-    echo "MISSED: $what"
-    [[ $kind == timed ]] || missed=1
+    echo "MISSED: $1"
+    missed=1
   fi
 }
 r=release
 instruction_targets_met "${instructions[$r]}" "${instructions[echo]}" "${instructions[true]}" &&
   met=1 || met=0
-target counted "$instruction_target" "$met"
-target counted "exactly $target_writes writes" "$((writes[$r] == target_writes))"
-target counted "at most $target_syscalls system calls" "$((syscalls[$r] <= target_syscalls))"
+target "$instruction_target" "$met"
+target "exactly $target_writes writes" "$((writes[$r] == target_writes))"
+target "at most $target_syscalls system calls" "$((syscalls[$r] <= target_syscalls))"
+# The timed figures vary with the machine's state: measurements, no
+# targets.
 if $timed; then
-  target timed "peak memory <= echo" "$((memory[$r] <= memory[echo]))"
-  target timed "median wall time < echo" "$((wall[$r] < wall[echo]))"
+  echo "measured: peak memory ${memory[$r]} KiB, $(ratio "${memory[$r]}" "${memory[echo]}") x echo's"
+  echo "measured: median wall time ${wall[$r]} µs, $(ratio "${wall[$r]}" "${wall[echo]}") x echo's"
 fi
 
 ! $check || exit "$missed"

@@ -5,7 +5,8 @@
 source "$BATS_TEST_DIRNAME/helpers.bash"
 
 # In a copy: a build configured with a PATH of this test's would name its
-# tools, gone once the test ends.
+# tools, gone once the test ends. With the timers, the timed figures are
+# measurements, never targets met or missed.
 @test "bench_counted_needs_no_timer" {
   copy_of_sources "$work/bench"
   capture env PATH="$(path_without hyperfine time)" "$work/bench/bench/startup.sh" --counted
@@ -13,6 +14,11 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect_match targets "$out" "*met:    exactly 3 writes*"
   expect "errors of --counted" "$err" ""
   expect "builds of --counted" "$(ls "$work/bench/build")" release
+  capture "$work/bench/bench/startup.sh" --check
+  expect "status of --check" "$status" 0
+  expect "targets of --check" "$(grep -c '^met:    ' <<<"$out")" 3
+  expect "measurements of --check" "$(grep '^measured: ' <<<"$out" | sed 's/ [0-9.]*\( KiB\| µs\)\{0,1\}, [0-9.]* x/ N x/')" \
+    $'measured: peak memory N x echo\'s\nmeasured: median wall time N x echo\'s'
   capture "$work/bench/bench/startup.sh" --bogus
   expect "status of a usage error" "$status" 2
   expect "message of a usage error" "$err" "usage: bench/startup.sh [--check|--counted]"
