@@ -41,10 +41,12 @@ work=$(work_directory bench/startup.sh) || exit 2
 trap 'rm -rf "$work"' EXIT
 
 # What cannot be built cannot be measured: status 2.
-built() { "$@" >/dev/null || {
-  echo "bench/startup.sh: cannot build what it measures: $*" >&2
-  exit 2
-}; }
+built() {
+  "$@" >/dev/null || {
+    echo "bench/startup.sh: cannot build what it measures: $*" >&2
+    exit 2
+  }
+}
 built cmake --preset release
 built cmake --build --preset release
 if $timed; then

@@ -15,6 +15,9 @@
 #   tests/tools_test.sh --list   each case, its file and its tags, a line each
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# For end_holders, which ends a case's processes too.
+# shellcheck source=tests/scripts/helpers.bash
+source tests/scripts/helpers.bash
 case_limit=900
 
 usage() {
@@ -33,6 +36,8 @@ if [[ ${1-} == --list ]]; then
   list
   exit 0
 fi
+# Not tools/common.sh's need: a fault planted there must not break the
+# harness that is to catch it.
 needed="bats:bats parallel:parallel" missing=0
 for tool in $needed; do
   type -P "${tool%%:*}" >/dev/null ||
@@ -76,15 +81,7 @@ TOOLS_TEST_VERDICTS=$work/verdicts BATS_TEST_TIMEOUT=$case_limit \
   bats --tap "${jobs[@]}" --filter "^($(IFS='|' && echo "${names[*]}"))\$" "${files[@]}" </dev/null |
   tee "$work/tap" || true
 exec {mark}>&-
-while :; do
-  pids=()
-  for fd in /proc/[0-9]*/fd/*; do
-    pid=${fd#/proc/}
-    [[ ! $fd -ef $work/mark ]] || pids+=("${pid%%/*}")
-  done
-  ((${#pids[@]})) || break
-  kill -KILL "${pids[@]}" 2>/dev/null || true
-done
+end_holders "$work/mark"
 
 passed=0 failed=() broken=() skipped=()
 while read -r word _ name rest; do

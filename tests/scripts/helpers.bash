@@ -4,7 +4,8 @@
 # its teardown removes; when it ends, so does every process it started. A
 # case tagged root (# bats test_tags=root) is skipped when not root. The
 # assertions do not stop a case: each one that fails says so, and the case
-# fails when it has run to its end. tests/tools_test.sh runs the cases.
+# fails when it has run to its end. tests/tools_test.sh runs the cases, and
+# sources this file for end_holders.
 
 # A file of cases with set-up of its own calls these from its setup and
 # teardown.
