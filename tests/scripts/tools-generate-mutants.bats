@@ -4,12 +4,16 @@
 # shellcheck source=tests/scripts/helpers.bash
 source "$BATS_TEST_DIRNAME/helpers.bash"
 
-# Every shell script of the project but the scripts' tests has generated
-# faults, as HACKING says: a new script is not left out unseen.
+# Every shell script and Python module of the project but the tests has
+# generated faults, as HACKING says: a new one is not left out unseen. (The
+# Python launchers only call their package, and its __init__.py declares
+# its error: neither has anything to plant a fault in.)
 @test "every_script_has_generated_faults" {
   local file scripts=''
   while IFS= read -r file; do
-    [[ $file == *.sh || $(head -n 1 "$file") == '#!'*sh ]] && [[ $file != tests/tools_test.sh && $file != tests/scripts/* ]] &&
+    [[ $file == *.sh || $file == *.py || $(head -n 1 "$file") == '#!'*sh ]] &&
+      [[ $file != tests/tools_test.sh && $file != tests/scripts/* && $file != tests/mutation/* &&
+        $file != */__init__.py ]] &&
       scripts+=$file$'\n'
   done < <(common project_files)
   expect "scripts with generated faults" \

@@ -11,94 +11,6 @@ limited() {
   bash -c 'ulimit -f 256 && trap "" XFSZ && exec "$@"' limited "$@"
 }
 
-# tools/mutants on a table of its own, in a copy of the sources: a kill
-# counts only when the named check passes unchanged and fails as a check
-# fails on the mutant; every other outcome is an error of the harness.
-@test "mutants_verdicts" {
-  needs s390x-linux-gnu-g++ g++-s390x-linux-gnu
-  needs qemu-s390x qemu-user
-  local copy=$work/mutants
-  copy_of_sources "$copy"
-  # name, file, text, replacement, check: a fault only another test sees, a
-  # fault the named test sees, a typo in a gate's name, a pattern that
-  # names no test, a mutant that does not build, a text not in its file,
-  # a new failing test the pattern did not name, a benchmark that ends
-  # with a status that is no finding, a mutant that does not build for a
-  # gate or for another architecture (not for the gate's or the benchmark's
-  # own build to find), a suite whose tests are no longer there; and where
-  # a build is kept from one mutant to the next, a fault that a stale build
-  # would hide: in a test's source (the new failing test), in the manual
-  # page, whose installed copy is made at configure time, and in a cache
-  # variable's default, which only a fresh configure shows (as a build that
-  # fails), after a fault in another file that CMake reads, whose configure
-  # fails once the cache is written.
-  # shellcheck disable=SC2016 # the table's texts, planted in files as they stand
-  printf '%s\t%s\t%s\t%s\t%s\n' \
-    unseen main.cpp '    fail(line.data());' '    fail(string(line.data()).c_str());' 'suite dev = stdout_pipe$' \
-    seen main.cpp '"The next pointer for five is: "' '"The next pointer for five is:"' 'suite dev = stdout_pipe$' \
-    typo main.cpp 'new Word("three")' 'new Word("thre")' 'check elff' \
-    no_test main.cpp 'new Word("three")' 'new Word("thre")' 'suite dev NoSuchTest' \
-    unbuilt main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'suite dev ListShape' \
-    unbuilt_check main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'check man' \
-    unbuilt_cross main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'cross s390x' \
-    no_tests tests/CMakeLists.txt 'ITEMS word-list-tests word-list-shape-tests' 'ITEMS word-list-tests' \
-    'suite dev ListShape' \
-    absent main.cpp 'no such text' 'x' 'suite dev ListShape' \
-    stray tests/docs_test.cpp '}  // namespace' 'TEST(Docs, Extra) { FAIL(); }{NL}}  // namespace' 'suite dev Docs' \
-    odd_status bench/startup.sh '! $check || exit "$missed"' 'exit 3' bench \
-    page doc/word-list.1.in '"word-list @PROJECT_VERSION@"' '"word-list 1.0"' 'suite dev Install' \
-    unconfigured CMakeLists.txt 'WILL_FAIL TRUE){NL}endif()' 'WILL_FAIL TRUE){NL}endif(){NL}message(FATAL_ERROR planted)' \
-    'suite dev Install' \
-    cached tests/CMakeLists.txt 'WORD_LIST_GTEST_SOURCE ""' 'WORD_LIST_GTEST_SOURCE "/nonexistent"' \
-    'suite dev Install' >"$work/table.tsv"
-  capture "$copy/tools/mutants" --table "$work/table.tsv" --jobs 1
-  expect status "$status" 2
-  local logs=$copy/build/mutants line
-  for line in \
-    'SURVIVED     unseen: suite dev = stdout_pipe$ passes' \
-    'killed       seen: by suite dev = stdout_pipe$ (1 failed)' \
-    "ERROR        check \"check elff\" on the unchanged sources: fails, status 2 (log: $logs/unchanged.1.log)" \
-    'ERROR        typo: no verdict, as a check it names cannot serve' \
-    'ERROR        check "suite dev NoSuchTest" on the unchanged sources: the pattern "NoSuchTest" names no test' \
-    'ERROR        no_test: no verdict, as a check it names cannot serve' \
-    "ERROR        unbuilt: does not build (log: $logs/unbuilt.log)" \
-    "ERROR        unbuilt_check: does not build (log: $logs/unbuilt_check.log)" \
-    "ERROR        unbuilt_cross: does not build (log: $logs/unbuilt_cross.log)" \
-    "ERROR        no_tests: ctest ended with status 8 and no failed test (log: $logs/no_tests.log)" \
-    'ERROR        absent: its text is not in main.cpp exactly once' \
-    "ERROR        stray: tests failed that \"Docs\" did not name: Docs.Extra (log: $logs/stray.log)" \
-    "ERROR        odd_status: bench ended with status 3, not a finding (log: $logs/odd_status.log)" \
-    'killed       page: by suite dev Install (1 failed)' \
-    "ERROR        unconfigured: does not build (log: $logs/unconfigured.log)" \
-    "ERROR        cached: does not build (log: $logs/cached.log)"; do
-    expect "lines of the result that are: $line" "$(grep -cxF -- "$line" <<<"$out")" 1
-  done
-  expect "lines of the result" "$(wc -l <<<"$out")" 16
-  rm -rf "$copy"
-}
-
-# A check that configures a build itself, as the scripts' tests do, leaves
-# nothing for the next mutant: here a scripts' test planted to configure
-# the release build with a make program that is not there (as a case's
-# PATH gone with its work directory would), in a mutant that builds the
-# release program, before a mutant of the manual page that builds it too.
-@test "mutants_builds_left_clean" {
-  local copy=$work/left-clean
-  copy_of_sources "$copy"
-  # shellcheck disable=SC2016 # the table's texts, planted in files as they stand
-  printf '%s\t%s\t%s\t%s\t%s\n' \
-    leak tests/scripts/tools-matrix.bats '@test "matrix_counts_passed_tests" {{NL}  printf' \
-    '@test "matrix_counts_passed_tests" {{NL}  cmake --preset release -D CMAKE_MAKE_PROGRAM=/nonexistent/ninja >/dev/null 2>&1 || true{NL}  expect leak 1 0{NL}  printf' \
-    'script matrix_counts_passed_tests | bench' \
-    seen doc/word-list.1.in '.SH BUGS{NL}' '.SH BUGS{NL}.XX{NL}' 'check man' >"$work/table.tsv"
-  capture "$copy/tools/mutants" --table "$work/table.tsv" --jobs 1
-  expect status "$status" 0
-  expect result "$(grep -v '^tools/mutants' <<<"$out")" \
-    $'killed       leak: by script matrix_counts_passed_tests\nkilled       seen: by check man'
-  expect "what it says of its own" "$err" ""
-  rm -rf "$copy"
-}
-
 # tools/mutants' status: 0 when every row is killed or equivalent, 1 when
 # one survives, 2 for a table it cannot read, before it builds anything.
 # The rows name a scripts' test, which needs no build.
@@ -373,15 +285,104 @@ limited() {
 }
 
 # Logs it cannot make afresh (another user's, left by a run as root) are
-# status 2, before anything is built: a stand-in rm that cannot remove them.
+# status 2, before anything is built: here a file where their directory
+# goes, which no one can remove or make as one.
 @test "mutants_logs_not_removable" {
-  local copy=$work/logs bin=$work/rm-bin
+  local copy=$work/logs
   copy_of_sources "$copy"
-  standins "$bin" mutants/rm
+  : >"$copy/build"
   printf '%s\t%s\t%s\t%s\t%s\n' seen tools/common.sh 'Passed +[0-9.]+ sec' 'Failed +[0-9.]+ sec' \
     'script matrix_counts_passed_tests' >"$work/logs.tsv"
-  capture env PATH="$bin:$PATH" "$copy/tools/mutants" --table "$work/logs.tsv" --jobs 1
+  capture "$copy/tools/mutants" --table "$work/logs.tsv" --jobs 1
   expect status "$status" 2
   expect message "$err" "tools/mutants: cannot make $copy/build/mutants afresh (left by another user?)"
+  rm -rf "$copy"
+}
+
+# tools/mutants on a table of its own, in a copy of the sources: a kill
+# counts only when the named check passes unchanged and fails as a check
+# fails on the mutant; every other outcome is an error of the harness.
+@test "mutants_verdicts" {
+  needs s390x-linux-gnu-g++ g++-s390x-linux-gnu
+  needs qemu-s390x qemu-user
+  local copy=$work/mutants
+  copy_of_sources "$copy"
+  # name, file, text, replacement, check: a fault only another test sees, a
+  # fault the named test sees, a typo in a gate's name, a pattern that
+  # names no test, a mutant that does not build, a text not in its file,
+  # a new failing test the pattern did not name, a benchmark that ends
+  # with a status that is no finding, a mutant that does not build for a
+  # gate or for another architecture (not for the gate's or the benchmark's
+  # own build to find), a suite whose tests are no longer there; and where
+  # a build is kept from one mutant to the next, a fault that a stale build
+  # would hide: in a test's source (the new failing test), in the manual
+  # page, whose installed copy is made at configure time, and in a cache
+  # variable's default, which only a fresh configure shows (as a build that
+  # fails), after a fault in another file that CMake reads, whose configure
+  # fails once the cache is written.
+  # shellcheck disable=SC2016 # the table's texts, planted in files as they stand
+  printf '%s\t%s\t%s\t%s\t%s\n' \
+    unseen main.cpp '    fail(line.data());' '    fail(string(line.data()).c_str());' 'suite dev = stdout_pipe$' \
+    seen main.cpp '"The next pointer for five is: "' '"The next pointer for five is:"' 'suite dev = stdout_pipe$' \
+    typo main.cpp 'new Word("three")' 'new Word("thre")' 'check elff' \
+    no_test main.cpp 'new Word("three")' 'new Word("thre")' 'suite dev NoSuchTest' \
+    unbuilt main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'suite dev ListShape' \
+    unbuilt_check main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'check man' \
+    unbuilt_cross main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'cross s390x' \
+    no_tests tests/CMakeLists.txt 'ITEMS word-list-tests word-list-shape-tests' 'ITEMS word-list-tests' \
+    'suite dev ListShape' \
+    absent main.cpp 'no such text' 'x' 'suite dev ListShape' \
+    stray tests/docs_test.cpp '}  // namespace' 'TEST(Docs, Extra) { FAIL(); }{NL}}  // namespace' 'suite dev Docs' \
+    odd_status bench/startup.sh '! $check || exit "$missed"' 'exit 3' bench \
+    page doc/word-list.1.in '"word-list @PROJECT_VERSION@"' '"word-list 1.0"' 'suite dev Install' \
+    unconfigured CMakeLists.txt 'WILL_FAIL TRUE){NL}endif()' 'WILL_FAIL TRUE){NL}endif(){NL}message(FATAL_ERROR planted)' \
+    'suite dev Install' \
+    cached tests/CMakeLists.txt 'WORD_LIST_GTEST_SOURCE ""' 'WORD_LIST_GTEST_SOURCE "/nonexistent"' \
+    'suite dev Install' >"$work/table.tsv"
+  capture "$copy/tools/mutants" --table "$work/table.tsv" --jobs 1
+  expect status "$status" 2
+  local logs=$copy/build/mutants line
+  for line in \
+    'SURVIVED     unseen: suite dev = stdout_pipe$ passes' \
+    'killed       seen: by suite dev = stdout_pipe$ (1 failed)' \
+    "ERROR        check \"check elff\" on the unchanged sources: fails, status 2 (log: $logs/unchanged.1.log)" \
+    'ERROR        typo: no verdict, as a check it names cannot serve' \
+    'ERROR        check "suite dev NoSuchTest" on the unchanged sources: the pattern "NoSuchTest" names no test' \
+    'ERROR        no_test: no verdict, as a check it names cannot serve' \
+    "ERROR        unbuilt: does not build (log: $logs/unbuilt.log)" \
+    "ERROR        unbuilt_check: does not build (log: $logs/unbuilt_check.log)" \
+    "ERROR        unbuilt_cross: does not build (log: $logs/unbuilt_cross.log)" \
+    "ERROR        no_tests: ctest ended with status 8 and no failed test (log: $logs/no_tests.log)" \
+    'ERROR        absent: its text is not in main.cpp exactly once' \
+    "ERROR        stray: tests failed that \"Docs\" did not name: Docs.Extra (log: $logs/stray.log)" \
+    "ERROR        odd_status: bench ended with status 3, not a finding (log: $logs/odd_status.log)" \
+    'killed       page: by suite dev Install (1 failed)' \
+    "ERROR        unconfigured: does not build (log: $logs/unconfigured.log)" \
+    "ERROR        cached: does not build (log: $logs/cached.log)"; do
+    expect "lines of the result that are: $line" "$(grep -cxF -- "$line" <<<"$out")" 1
+  done
+  expect "lines of the result" "$(wc -l <<<"$out")" 16
+  rm -rf "$copy"
+}
+
+# A check that configures a build itself, as the scripts' tests do, leaves
+# nothing for the next mutant: here a scripts' test planted to configure
+# the release build with a make program that is not there (as a case's
+# PATH gone with its work directory would), in a mutant that builds the
+# release program, before a mutant of the manual page that builds it too.
+@test "mutants_builds_left_clean" {
+  local copy=$work/left-clean
+  copy_of_sources "$copy"
+  # shellcheck disable=SC2016 # the table's texts, planted in files as they stand
+  printf '%s\t%s\t%s\t%s\t%s\n' \
+    leak tests/scripts/tools-matrix.bats '@test "matrix_counts_passed_tests" {{NL}  printf' \
+    '@test "matrix_counts_passed_tests" {{NL}  cmake --preset release -D CMAKE_MAKE_PROGRAM=/nonexistent/ninja >/dev/null 2>&1 || true{NL}  expect leak 1 0{NL}  printf' \
+    'script matrix_counts_passed_tests | bench' \
+    seen doc/word-list.1.in '.SH BUGS{NL}' '.SH BUGS{NL}.XX{NL}' 'check man' >"$work/table.tsv"
+  capture "$copy/tools/mutants" --table "$work/table.tsv" --jobs 1
+  expect status "$status" 0
+  expect result "$(grep -v '^tools/mutants' <<<"$out")" \
+    $'killed       leak: by script matrix_counts_passed_tests\nkilled       seen: by check man'
+  expect "what it says of its own" "$err" ""
   rm -rf "$copy"
 }

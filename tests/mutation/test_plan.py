@@ -1,0 +1,74 @@
+"""Which lines a diff changes, which line a fault is on, and which rows
+--changed leaves to run."""
+
+import tempfile
+import unittest
+from pathlib import Path
+
+from mutation.plan import changed_lines, in_scope, line_of
+from mutation.table import Row
+
+DIFF = """\
+diff --git a/tools/check b/tools/check
+--- a/tools/check
++++ b/tools/check
+@@ -3 +3 @@ one line
+@@ -10,0 +11,2 @@ two added
+@@ -20,3 +22,0 @@ three removed
+diff --git a/gone b/gone
+--- a/gone
++++ /dev/null
+@@ -1,2 +0,0 @@
+"""
+
+
+class Changed(unittest.TestCase):
+    def test_changed_lines(self):
+        self.assertEqual(
+            changed_lines(DIFF),
+            {("tools/check", 3), ("tools/check", 11), ("tools/check", 12)},
+        )
+
+    def test_line_of(self):
+        with tempfile.TemporaryDirectory() as sources:
+            Path(sources, "s").write_text("a\nb\nc\nb\nc\n\nd\n")
+            for text, line in [
+                ("a{NL}", 1),
+                ("a{NL}b{NL}c{NL}", 3),
+                ("a{NL}b{NL}c{NL}b{NL}", 4),
+                ("{NL}d{NL}", 7),
+                ("c{NL}{NL}", 6),
+                ("b{NL}c{NL}", None),
+                ("x{NL}", None),
+            ]:
+                with self.subTest(text=text):
+                    self.assertEqual(
+                        line_of(Row("r", "s", text, "", "k", "key"), sources), line
+                    )
+            self.assertIsNone(line_of(Row("r", "none", "a", "", "k", "key"), sources))
+
+    def test_in_scope(self):
+        script = Row("gen_check_2_negate", "tools/check", "b{NL}", "c{NL}", "k", "key")
+        main = Row("gen_main_2_zero", "main.cpp", "b{NL}", "c{NL}", "k", "key")
+        cmake = Row("gen_H_2_drop_flag", "cmake/H.cmake", "b{NL}", "c{NL}", "k", "key")
+        with tempfile.TemporaryDirectory() as sources:
+            for file in ("tools/check", "main.cpp", "cmake/H.cmake"):
+                Path(sources, file).parent.mkdir(exist_ok=True)
+                Path(sources, file).write_text("a\nb\n")
+            for row, changed, runs in [
+                (script, None, True),
+                (script, set(), False),
+                (script, {("tools/check", 1)}, False),
+                (script, {("tools/check", 2)}, True),
+                (script, {("main.cpp", 2)}, False),
+                (main, set(), True),
+                (cmake, set(), True),
+                (Row("chosen", "tools/check", "b{NL}", "c{NL}", "k"), set(), True),
+                (Row("gone", "tools/check", "x{NL}", "c{NL}", "k", "key"), set(), True),
+            ]:
+                with self.subTest(row=row.name, changed=changed):
+                    self.assertEqual(in_scope(row, changed, sources), runs)
+
+
+if __name__ == "__main__":
+    unittest.main()

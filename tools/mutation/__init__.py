@@ -1,0 +1,19 @@
+"""Planted faults and the checks that must catch them.
+
+tools/mutants and tools/generate-mutants are launchers of this package:
+  table     the rows of a table of faults, their checks, and the listings
+  generate  the faults planted mechanically, one set of operators per kind
+            of file
+  plan      which rows run (names, --changed), and in which order
+  verdict   the one verdict type, and what a check's outcome means
+  workers   the copies of the sources, the builds, the checks, the pool
+  cli       the two commands: their arguments, their report and status
+"""
+
+
+class Failure(Exception):
+    """An error that ends a command: its message, and its status."""
+
+    def __init__(self, message, status=2):
+        super().__init__(message)
+        self.status = status

@@ -1,0 +1,274 @@
+"""The two commands: tools/mutants and tools/generate-mutants."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import traceback
+from pathlib import Path
+
+from mutation import Failure, generate
+from mutation.plan import (
+    costliest_first,
+    cost,
+    in_scope,
+    lines_changed_since,
+    row_cost,
+    whole_set_commit,
+)
+from mutation.table import Table, put_killers_first, read_listing
+from mutation.verdict import Result, Verdict
+from mutation.workers import Pool
+
+USAGE = (
+    "usage: tools/mutants [--table FILE] [--jobs N] [--passed KIND,...] [--changed] [NAME...],"
+    " KIND one of check, script, fresh"
+)
+EQUIVALENTS = "tests/mutants-equivalent.tsv"
+KILLERS = "tests/mutants-killers.tsv"
+
+
+class Options:
+    def __init__(self, argv):
+        self.table, self.generated = "tests/mutants.tsv", True
+        self.jobs, self.passed, self.changed = os.cpu_count(), set(), False
+        while argv and argv[0].startswith("-"):
+            option, value = argv[0], argv[1] if len(argv) > 1 else None
+            if option == "--table" and value is not None:
+                self.table, self.generated = os.path.realpath(value), False
+            elif option == "--jobs" and re.fullmatch(r"[1-9][0-9]*", value or ""):
+                self.jobs = int(value)
+            elif option == "--passed" and re.fullmatch(PASSED, value or ""):
+                self.passed.update(value.split(","))
+            elif option == "--changed":
+                argv = argv[1:]
+                self.changed = True
+                continue
+            else:
+                raise Failure(USAGE)
+            argv = argv[2:]
+        self.names = argv
+
+
+PASSED = r"(check|script|fresh)(,(check|script|fresh))*"
+
+
+def need(who, *tools):
+    """Fails unless every command of TOOLS (COMMAND:PACKAGE) is a program on
+    PATH, naming the Debian package of each one missing, all in one go."""
+    missing = [
+        tool.split(":") for tool in tools if shutil.which(tool.split(":")[0]) is None
+    ]
+    if missing:
+        raise Failure(
+            "\n".join(
+                f"{who}: needs {command}, from Debian's package {package}"
+                for command, package in missing
+            )
+        )
+
+
+def toolchain_setting(name, toolchain):
+    """What a toolchain file sets word_list_NAME to, or ""."""
+    found = re.search(
+        rf"^set\(word_list_{name} (.*)\)$", Path(toolchain).read_text(), re.M
+    )
+    return found.group(1) if found else ""
+
+
+def check_tools(checks):
+    """What each build needs, before anything runs; the checks name what
+    they need themselves, and fail on the unchanged sources without it."""
+    need("tools/mutants", "cmake:cmake", "ninja:ninja-build", "g++:g++")
+    for check in checks:
+        if check.kind == "fresh" and os.geteuid() != 0:
+            raise Failure(f"tools/mutants: {check.given} needs root, for debootstrap")
+        if check.kind == "suite" and "clang" in check.arg:
+            need("tools/mutants", "clang++:clang")
+        if check.kind == "cross":
+            toolchain = f"cmake/toolchains/{check.arg}.cmake"
+            if not Path(toolchain).is_file():
+                raise Failure(f"tools/mutants: no {toolchain} for {check.given}")
+            triple = toolchain_setting("triple", toolchain)
+            qemu = toolchain_setting("qemu", toolchain)
+            need("tools/mutants", f"{triple}-g++:g++-{triple}", f"{qemu}:qemu-user")
+
+
+def select(table, options, equivalents):
+    """The rows to run, and the lines of result of those not run: the
+    equivalent ones among the rows chosen."""
+    unknown = [
+        name for name in options.names if name not in {row.name for row in table.rows}
+    ]
+    if unknown:
+        raise Failure(f"tools/mutants: no mutant {unknown[0]}")
+    changed = None
+    if options.changed:
+        base = whole_set_commit()
+        if base is None:
+            print(
+                "tools/mutants: no commit of the whole set's last pass to compare with,"
+                " so every fault runs",
+                file=sys.stderr,
+            )
+        else:
+            changed = lines_changed_since(base)
+    run, said = [], []
+    for row in table.rows:
+        if (
+            options.names
+            and row.name not in options.names
+            or not in_scope(row, changed)
+        ):
+            continue
+        reason = row.equivalent_reason()
+        if reason is None and row.generated:
+            reason = equivalents.get(row.entry)
+        if reason is None:
+            run.append(row)
+        else:
+            said.append(Result(Verdict.EQUIVALENT, f"{row.name}: {reason}"))
+    return run, said
+
+
+def stale(table, listing, what):
+    """A line for each entry of LISTING, listed as WHAT says, that no
+    generated fault has: a listed fault the generator no longer makes
+    lists nothing."""
+    made = {row.entry for row in table.rows if row.generated}
+    return [
+        Result(Verdict.STALE, f"{file}: {key} {what}, but no fault is generated so")
+        for file, key in listing
+        if (file, key) not in made
+    ]
+
+
+def fresh_logs(logs):
+    try:
+        if logs.exists():
+            shutil.rmtree(logs)
+        logs.mkdir(parents=True)
+    except OSError:
+        raise Failure(
+            f"tools/mutants: cannot make {logs} afresh (left by another user?)"
+        )
+
+
+def write_killers(table, hints, decided, written):
+    """The listing anew, of the generated faults whose rows name more than
+    one check: the check that decided each in this run, and the listed ones
+    of the others. Says so when it differs from the listed one."""
+    entries = []
+    for row in table.rows:
+        if row.generated and len(row.checks) > 1:
+            check = decided.get(row.entry, hints.get(row.entry))
+            if check is not None:
+                entries.append("\t".join((*row.entry, check)) + "\n")
+    listed = Path(KILLERS).read_text()
+    comments = [line + "\n" for line in listed.splitlines() if line.startswith("#")]
+    written.write_text("".join(comments + sorted(entries)))
+    if written.read_text() != listed:
+        print(
+            f"tools/mutants: the faults were decided otherwise than {KILLERS} lists;"
+            f" {written} lists them as they were",
+            file=sys.stderr,
+        )
+
+
+def mutants(argv):
+    """Plants each fault of a table, one at a time, in a copy of the
+    sources, and runs the checks named beside it until one fails."""
+    options = Options(argv)
+    if not Path(options.table).is_file():
+        raise Failure(f"tools/mutants: no table {options.table}")
+    table = Table(options.table)
+    rows = Path(options.table).read_text()
+    if options.generated:
+        made = subprocess.run(
+            ["tools/generate-mutants"], stdout=subprocess.PIPE, text=True
+        )
+        if made.returncode != 0:
+            raise Failure("tools/mutants: tools/generate-mutants failed")
+        rows += "\n" + made.stdout
+    table.add_lines(rows)
+    equivalents = hints = {}
+    if options.generated:
+        equivalents = read_listing(EQUIVALENTS, "reason")
+        hints = read_listing(KILLERS, "check")
+    put_killers_first(table.rows, hints, KILLERS)
+    run, said = select(table, options, equivalents)
+    if options.generated:
+        said += stale(table, equivalents, "is listed as equivalent")
+        said += stale(table, hints, "has a check listed to run first")
+    used = list({check.index: check for row in run for check in row.checks}.values())
+    check_tools(used)
+
+    try:
+        # Where mktemp makes it: TMPDIR, not Python's own fallbacks.
+        work = tempfile.mkdtemp(
+            prefix="tools-mutants.", dir=os.environ.get("TMPDIR") or "/tmp"
+        )
+    except OSError:
+        raise Failure("tools/mutants: cannot make a work directory")
+    try:
+        logs = Path.cwd() / "build/mutants"
+        fresh_logs(logs)
+        pool = Pool(work, logs, options.jobs)
+        first = [check for check in used if check.kind in options.passed]
+        baselines, results = pool.run(
+            first
+            + costliest_first(
+                [check for check in used if check.kind not in options.passed], cost
+            ),
+            options.passed,
+            costliest_first(run, row_cost),
+        )
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    every = said + [
+        result for result in results + [b.result for b in baselines] if result
+    ]
+    for result in sorted(every, key=lambda result: (result.text, str(result))):
+        print(result)
+    if options.generated:
+        write_killers(table, hints, pool.killers, logs / "killers.tsv")
+    verdicts = [result.verdict for result in every]
+    if Verdict.ERROR in verdicts:
+        raise Failure(
+            "tools/mutants: errors of the harness, so no verdict on those rows; see above"
+        )
+    if Verdict.SURVIVED in verdicts or Verdict.STALE in verdicts:
+        raise Failure(
+            "tools/mutants: not every mutant was killed, or the list of equivalent ones is stale",
+            1,
+        )
+    print(
+        f"tools/mutants: {verdicts.count(Verdict.KILLED)} killed,"
+        f" {verdicts.count(Verdict.STILLBORN)} stillborn,"
+        f" {verdicts.count(Verdict.EQUIVALENT)} equivalent"
+    )
+    return 0
+
+
+def generate_mutants(argv):
+    """Prints the generated faults, as rows of a table with a key."""
+    if argv:
+        raise Failure("usage: tools/generate-mutants")
+    return generate.main()
+
+
+def main(command, argv):
+    """Runs COMMAND from the root of the sources: its status, 2 for any error
+    of its own."""
+    os.chdir(Path(__file__).resolve().parents[2])
+    try:
+        return command(argv)
+    except Failure as failure:
+        sys.stdout.flush()
+        print(failure, file=sys.stderr)
+        return failure.status
+    except Exception:
+        traceback.print_exc()
+        return 2

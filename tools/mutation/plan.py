@@ -1,0 +1,137 @@
+"""Which rows run, and in which order."""
+
+import re
+import subprocess
+from pathlib import Path
+
+from mutation import Failure
+from mutation.table import expand
+
+WHOLE_SET = "tests/mutants-whole-set"
+
+
+def whole_set_commit():
+    """The commit where the whole set last passed, or None."""
+    try:
+        text = Path(WHOLE_SET).read_text()
+    except OSError:
+        return None
+    found = [line for line in text.splitlines() if re.fullmatch(r"[0-9a-f]{40}", line)]
+    if len(found) != 1:
+        return None
+    known = subprocess.run(
+        ["git", "rev-parse", "-q", "--verify", found[0] + "^{commit}"],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL,
+    )
+    return found[0] if known.returncode == 0 else None
+
+
+def changed_lines(diff):
+    """The lines a diff of no context (-U0) changes, as (file, line)."""
+    changed, file = set(), None
+    for line in diff.splitlines():
+        if line.startswith("+++ "):
+            file = line[4:].removeprefix("b/")
+        elif found := re.match(r"@@ -\S+ \+(\d+)(?:,(\d+))? @@", line):
+            start, count = int(found.group(1)), int(found.group(2) or 1)
+            changed.update((file, n) for n in range(start, start + count))
+    return changed
+
+
+def lines_changed_since(base):
+    """The lines changed since BASE, uncommitted changes included."""
+    diff = subprocess.run(
+        [
+            "git",
+            "diff",
+            "--no-ext-diff",
+            "--no-color",
+            "--src-prefix=a/",
+            "--dst-prefix=b/",
+        ]
+        + ["-U0", base, "--", "."],
+        stdout=subprocess.PIPE,
+        text=True,
+    )
+    if diff.returncode != 0:
+        raise Failure(f"tools/mutants: cannot tell the lines changed since {base}")
+    return changed_lines(diff.stdout)
+
+
+def line_of(row, sources="."):
+    """The line a row's fault is on, its text's last, or None when the
+    text is not in its file once."""
+    try:
+        whole = (Path(sources) / row.file).read_bytes().decode(errors="surrogateescape")
+    except OSError:
+        return None
+    text = expand(row.text)
+    at = whole.find(text)
+    if text == "" or at < 0 or whole.find(text, at + len(text)) >= 0:
+        return None
+    return whole.count("\n", 0, at) + 1 + text.count("\n") - text.endswith("\n")
+
+
+def runs_whatever_changed(row):
+    """The table's rows, and the generated faults of main.cpp and cmake/."""
+    return not row.generated or row.file == "main.cpp" or row.file.startswith("cmake/")
+
+
+def in_scope(row, changed, sources="."):
+    """Whether --changed (CHANGED, the lines changed) leaves ROW to run:
+    any but a generated fault in a script on a line not changed. One whose
+    text is not in its file runs, to say so."""
+    if changed is None or runs_whatever_changed(row):
+        return True
+    line = line_of(row, sources)
+    return line is None or (row.file, line) in changed
+
+
+# A rough cost of a check in seconds, the build it needs included, so that
+# the longest work starts first and no worker is left with a long item at
+# the end while the others sit idle.
+COSTS = {"fresh": 100, "check": 10, "cross": 15, "suite": 5, "bench": 5, "script": 2}
+GATE_COSTS = {"tidy": 30, "elf": 30}
+
+
+def cost(check):
+    if check.kind == "check":
+        return GATE_COSTS.get(check.arg, COSTS["check"])
+    return COSTS[check.kind]
+
+
+def read_anew(file):
+    """Whether a build kept from one mutant to the next reads FILE anew
+    once it changes, and keeps no other trace of it: a C++ source or header
+    (compiled), the manual page (configured), README.md, HACKING.md and
+    .clang-tidy (read as the checks run). Around a fault in any other file
+    the builds are configured afresh: CMake's own files may leave values in
+    a build's cache that a later configure keeps, and the scripts configure
+    builds themselves, with what the fault gives them."""
+    return file.endswith((".cpp", ".h")) or file in (
+        "doc/word-list.1.in",
+        "README.md",
+        "HACKING.md",
+        ".clang-tidy",
+    )
+
+
+def builds_something(row):
+    return any(check.build is not None for check in row.checks)
+
+
+def row_cost(row):
+    """Every check the row names (it may stop at the first), or the first
+    alone when that is its listed killer, and a build afresh where a check
+    needs one and the fault is not read anew."""
+    total = 10 if builds_something(row) and not read_anew(row.file) else 0
+    for check in row.checks:
+        total += cost(check)
+        if row.hinted:
+            break
+    return total
+
+
+def costliest_first(items, cost_of):
+    return sorted(items, key=cost_of, reverse=True)

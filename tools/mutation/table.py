@@ -1,0 +1,148 @@
+"""The rows of a table of faults (tests/mutants.tsv, or the generator's),
+the checks they name, and the listings beside them."""
+
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from mutation import Failure
+
+# The kinds of check that take one word, a gate, an architecture or a case.
+ONE_WORD = ("check", "cross", "script")
+
+
+@dataclass
+class Check:
+    """A check as a row names it: its kind, its argument (a preset, a gate,
+    an architecture or a case) and, for a suite, its ctest pattern."""
+
+    given: str
+    index: int
+    kind: str
+    arg: str = ""
+    pattern: str = ""
+
+    @property
+    def build(self):
+        """The build this check needs; checks of one row that need the same
+        build share it, as nothing between them changes the sources."""
+        if self.kind in ("suite", "cross"):
+            return f"{self.kind} {self.arg}"
+        if self.kind in ("check", "bench"):
+            return "release"
+        return None
+
+
+@dataclass
+class Row:
+    """A fault: a text of a file and its replacement, and what kills it.
+    A generated row has a key, by which the listings name it."""
+
+    name: str
+    file: str
+    text: str
+    replacement: str
+    killer: str
+    key: str = ""
+    checks: list = field(default_factory=list)
+    hinted: bool = False
+
+    @property
+    def generated(self):
+        return self.key != ""
+
+    @property
+    def entry(self):
+        """Its name in the listings: file and key."""
+        return (self.file, self.key)
+
+    def equivalent_reason(self):
+        """Why the table says nothing can observe it, or None."""
+        if not self.killer.startswith("equivalent:"):
+            return None
+        return self.killer.removeprefix("equivalent: ")
+
+
+def expand(text):
+    """The table's {NL} as newlines, (nothing) as the empty string."""
+    text = text.replace("{NL}", "\n")
+    return "" if text == "(nothing)" else text
+
+
+def parse_check(given, table, row):
+    """The check that GIVEN names, for row ROW of TABLE, with no index yet."""
+    kind, _, rest = given.partition(" ")
+    if kind == "suite" and " " in rest[:-1]:
+        arg, _, pattern = rest.partition(" ")
+        return Check(given, -1, kind, arg, pattern)
+    if kind in ONE_WORD and given.startswith(kind + " "):
+        if rest == "" or " " in rest:
+            raise Failure(f"{table}: {row}: {kind} takes one word: {given}")
+        return Check(given, -1, kind, rest)
+    if given in ("bench", "fresh"):
+        return Check(given, -1, given)
+    raise Failure(f"{table}: {row}: no such check: {given}")
+
+
+class Table:
+    """The rows, and the distinct checks they name, in the order of their
+    first naming (a check's index names its baseline's log)."""
+
+    def __init__(self, source):
+        self.source = source
+        self.rows = []
+        self.checks = {}
+
+    def check(self, given, row):
+        if given not in self.checks:
+            check = parse_check(given, self.source, row)
+            check.index = len(self.checks)
+            self.checks[given] = check
+        return self.checks[given]
+
+    def add_lines(self, text):
+        """The rows of TEXT, a table's lines; a row's checks are separated
+        by " | ", and a generated row has its key as a sixth field."""
+        for line in text.splitlines():
+            fields = line.strip("\t").split("\t", 5)
+            name = fields[0]
+            if name == "" or name.startswith("#"):
+                continue
+            if len(fields) < 5 or fields[4] == "":
+                raise Failure(f"{self.source}: {name}: not five fields")
+            row = Row(*fields)
+            if row.equivalent_reason() is None:
+                row.checks = [self.check(one, name) for one in row.killer.split(" | ")]
+            self.rows.append(row)
+
+
+def read_listing(path, what):
+    """The entries of a listing (file, key, WHAT, tab-separated), by file
+    and key."""
+    try:
+        text = Path(path).read_text()
+    except OSError:
+        raise Failure(f"tools/mutants: no {path}")
+    listing = {}
+    for line in text.splitlines():
+        fields = line.strip("\t").split("\t", 2)
+        if fields[0] == "" or fields[0].startswith("#"):
+            continue
+        if len(fields) < 3 or fields[2] == "":
+            key = fields[1] if len(fields) > 1 else ""
+            raise Failure(f"{path}: {key}: no {what} given")
+        listing[(fields[0], fields[1])] = fields[2]
+    return listing
+
+
+def put_killers_first(rows, killers, path):
+    """Puts each generated row's listed killer first among its checks: it
+    most likely decides the fault again, sparing the checks before it."""
+    for row in rows:
+        hint = killers.get(row.entry) if row.generated else None
+        if hint is None:
+            continue
+        first = [check for check in row.checks if check.given == hint]
+        if not first:
+            raise Failure(f'{path}: {row.name} names no check "{hint}"')
+        row.checks = first[:1] + [check for check in row.checks if check.given != hint]
+        row.hinted = True
