@@ -17,7 +17,7 @@ personal_compiler() {
   # shellcheck disable=SC2016 # backquotes to match, not a command
   listed=$(awk '/^## Prerequisites/ { on = 1; next } on && /^## / { exit } on' README.md |
     grep -o '`[^`]*`' | tr -d '`' | sort -u)
-  needed=$({ grep -h 'need ' tools/check tools/mutants bench/startup.sh bench/cross.sh &&
+  needed=$({ grep -h 'need[ (]' tools/check tools/mutation/*.py bench/startup.sh bench/cross.sh &&
     sed -n 's/^needed="\(.*\)" .*/\1/p' tests/tools_test.sh; } |
     grep -oE '[A-Za-z0-9_/.+$-]+:[a-z0-9][a-z0-9.+-]*' | grep -v -- '-$' | sed 's/.*://')
   # shellcheck disable=SC2013 # architecture names are single words

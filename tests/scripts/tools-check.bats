@@ -32,7 +32,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "check_missing_tool" {
   local missing gate tool package
   for missing in memcheck:valgrind:valgrind tidy:clang-tidy:clang-tidy cppcheck:cppcheck:cppcheck \
-    format:clang-format:clang-format shellcheck:shellcheck:shellcheck shfmt:shfmt:shfmt elf:objdump:binutils \
+    format:clang-format:clang-format shellcheck:shellcheck:shellcheck shfmt:shfmt:shfmt pyflakes:pyflakes3:pyflakes3 \
+    black:black:black elf:objdump:binutils \
     plain:readelf:binutils man:groff:groff-base relink:ninja:ninja-build reproducible:faketime:faketime \
     elf:make:make elf:clang++:clang tidy:clang++:clang reproducible:cmp:diffutils \
     startup:strace:strace:bench/startup.sh startup:hyperfine:hyperfine:bench/startup.sh \
@@ -122,6 +123,12 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   capture "$work/empty/tools/check" shfmt
   expect "status of shfmt with no shell script" "$status" 2
   expect "message of shfmt with no shell script" "$err" "shfmt: no shell scripts found to check"
+  local gate
+  for gate in pyflakes black; do
+    capture "$work/empty/tools/check" "$gate"
+    expect "status of $gate with no Python file" "$status" 2
+    expect "message of $gate with no Python file" "$err" "$gate: no Python files found to check"
+  done
   # Alone, it runs the quality gates, memcheck first, and none of the other
   # entry points; here it stops at once, as the dev build cannot be made.
   capture "$work/empty/tools/check"
@@ -153,7 +160,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "check_gate_decisions" {
   local copy=$work/decisions bin=$work/decisions-bin row gate tools mode expected message tool path
   copy_of_sources "$copy"
-  for tool in cmake valgrind cppcheck clang-tidy readelf cmp shellcheck shfmt ninja clang-format groff; do
+  for tool in cmake valgrind cppcheck clang-tidy readelf cmp shellcheck shfmt ninja clang-format groff pyflakes3 black; do
     standins "$bin/$tool" "gates/$tool"
   done
   # Entry points of their own, in the copy.
@@ -175,6 +182,10 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     "format:clang-format:134:2:format: clang-format ended with status 134, so it did not check" \
     "shfmt:shfmt:0:0:" "shfmt:shfmt:1:1:shfmt: shfmt has findings, above" \
     "shfmt:shfmt:2:2:shfmt: shfmt ended with status 2, so it did not check" \
+    "pyflakes:pyflakes3:0:0:" "pyflakes:pyflakes3:1:1:pyflakes: pyflakes3 has findings, above" \
+    "pyflakes:pyflakes3:2:2:pyflakes: pyflakes3 ended with status 2, so it did not check" \
+    "black:black:0:0:" "black:black:1:1:black: black has findings, above" \
+    "black:black:123:2:black: black ended with status 123, so it did not check" \
     "man:groff:0:1:man: groff warns: what groff says" \
     "man:groff:1:2:tools/check: man stopped where a command failed (status 1), so it did not check" \
     "relink:cmake:build_fails:2:tools/check: relink stopped where a command failed (status 1), so it did not check" \
