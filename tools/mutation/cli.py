@@ -28,12 +28,17 @@ USAGE = (
 )
 EQUIVALENTS = "tests/mutants-equivalent.tsv"
 KILLERS = "tests/mutants-killers.tsv"
+PASSED = r"(check|script|fresh)(,(check|script|fresh))*"
 
 
 class Options:
+    """The command line: options first, then the names of mutants to run."""
+
     def __init__(self, argv):
         self.table, self.generated = "tests/mutants.tsv", True
-        self.jobs, self.passed, self.changed = os.cpu_count(), set(), False
+        # One worker per core it may run on, as nproc counts them.
+        self.jobs = len(os.sched_getaffinity(0))
+        self.passed, self.changed = set(), False
         while argv and argv[0].startswith("-"):
             option, value = argv[0], argv[1] if len(argv) > 1 else None
             if option == "--table" and value is not None:
@@ -50,9 +55,6 @@ class Options:
                 raise Failure(USAGE)
             argv = argv[2:]
         self.names = argv
-
-
-PASSED = r"(check|script|fresh)(,(check|script|fresh))*"
 
 
 def need(who, *tools):

@@ -40,11 +40,9 @@ def run(command, cwd, log):
 
 def build_commands(check):
     """The commands of the build CHECK needs, run in turn until one fails."""
-    if check.kind == "suite":
-        preset = check.arg
+    if check.kind in ("suite", "check", "bench"):
+        preset = check.arg if check.kind == "suite" else "release"
         return [["cmake", "--preset", preset], ["cmake", "--build", "--preset", preset]]
-    if check.kind in ("check", "bench"):
-        return build_commands_of_release()
     if check.kind == "cross":
         where = f"build/cross-{check.arg}"
         toolchain = f"cmake/toolchains/{check.arg}.cmake"
@@ -53,13 +51,6 @@ def build_commands(check):
             ["cmake", "--build", where],
         ]
     return []
-
-
-def build_commands_of_release():
-    return [
-        ["cmake", "--preset", "release"],
-        ["cmake", "--build", "--preset", "release"],
-    ]
 
 
 def check_command(check):
