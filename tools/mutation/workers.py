@@ -270,8 +270,7 @@ class Pool:
         # each is under way already, if not done.
         baselines = [self.baselines[check.index].result() for check in row.checks]
         usable = all(baseline.serves for baseline in baselines)
-        if decided is not None and decided.kind == "suite" and usable:
-            outcome.named = self.baselines[decided.index].result().named
+        outcome.named = self.baselines[decided.index].result().named
         result = decide(row, decided, outcome, log, usable)
         if result.verdict in (Verdict.KILLED, Verdict.STILLBORN):
             self.killers[row.entry] = decided.given
