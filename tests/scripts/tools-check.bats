@@ -214,6 +214,14 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "files shellcheck reads" \
     "$(grep -cx 'tools/check\|tools/common.sh\|tests/scripts/harness.bats\|tests/scripts/helpers.bash\|tests/scripts/standins/apt/apt-get' \
       "$bin/shellcheck/given")" 5
+  # The Python gates read every Python file, the launchers included, and
+  # nothing else.
+  local python
+  python=$(cd "$copy" && printf '%s\n' tools/mutants tools/generate-mutants tools/mutation/*.py tests/mutation/*.py | sort)
+  capture env PATH="$bin/pyflakes3:$PATH" STANDIN=0 "$copy/tools/check" pyflakes
+  expect "files pyflakes3 reads" "$(sort "$bin/pyflakes3/given")" "$python"
+  capture env PATH="$bin/black:$PATH" STANDIN=0 "$copy/tools/check" black
+  expect "files black reads" "$(grep -v '^--' "$bin/black/given" | sort)" "$python"
   # The scripts' tests run with mawk, then GNU awk, as awk; without GNU awk,
   # not at all.
   capture env STANDIN=0 "$copy/tools/check" scripts
