@@ -24,7 +24,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 # tools/generate-mutants on a small file of each kind, in place of main.cpp,
 # cmake/Hardening.cmake and tools/install-missing in a copy: every operator
 # where it applies, and nowhere else (comments, a message, a bracket
-# argument, a string that continues a command, a || in quotes, a number in
+# argument, a command outside the function that applies the options, a
+# string that continues a command, a || in quotes, a number in
 # a string), a line that occurs twice named by which of the two it is and
 # planted with the line before it, each file's checks, and a file missing,
 # which is no set of faults.
@@ -55,9 +56,13 @@ function(word_list_harden target)
     target_compile_options(${target} PRIVATE -fPIE)
   elseif(z)
     set(x [[
--fbracket
+ -fbracket
+  if(bracketed)
 ]])
   endif()
+endfunction()
+function(other)
+    set(y 1)
 endfunction()
 FILE
   # shellcheck disable=SC2016 # a script's text, as it stands

@@ -125,9 +125,8 @@ def select(table, options, equivalents):
             or not in_scope(row, changed)
         ):
             continue
-        reason = row.equivalent_reason()
-        if reason is None and row.generated:
-            reason = equivalents.get(row.entry)
+        # A table's row has no key, and no listing names one without.
+        reason = row.equivalent_reason() or equivalents.get(row.entry)
         if reason is None:
             run.append(row)
         else:

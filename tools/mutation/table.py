@@ -127,7 +127,7 @@ def read_listing(path, what):
         fields = line.strip("\t").split("\t", 2)
         if fields[0] == "" or fields[0].startswith("#"):
             continue
-        if len(fields) < 3 or fields[2] == "":
+        if len(fields) < 3 or "" in fields[1:]:
             key = fields[1] if len(fields) > 1 else ""
             raise Failure(f"{path}: {key}: no {what} given")
         listing[(fields[0], fields[1])] = fields[2]

@@ -1,0 +1,134 @@
+"""The command line, the tools a run needs, and the status of a crash."""
+
+import contextlib
+import io
+import os
+import tempfile
+import unittest
+from pathlib import Path
+from unittest import mock
+
+from mutation import Failure, cli
+from mutation.table import parse_check
+
+
+class CommandLine(unittest.TestCase):
+    def test_options(self):
+        for argv, jobs, passed, changed, names in [
+            ([], None, set(), False, []),
+            (["--jobs", "3", "a", "b"], 3, set(), False, ["a", "b"]),
+            (
+                ["--passed", "check,fresh", "--passed", "script"],
+                None,
+                {"check", "fresh", "script"},
+                False,
+                [],
+            ),
+            (["--changed", "a"], None, set(), True, ["a"]),
+            (["--changed", "3"], None, set(), True, ["3"]),
+        ]:
+            with self.subTest(argv=argv):
+                options = cli.Options(argv)
+                self.assertEqual(
+                    (
+                        options.jobs if jobs else None,
+                        options.passed,
+                        options.changed,
+                        options.names,
+                    ),
+                    (jobs, passed, changed, names),
+                )
+        self.assertEqual(cli.Options(["--table", "x.tsv"]).generated, False)
+        self.assertEqual(cli.Options([]).jobs, len(os.sched_getaffinity(0)))
+
+    def test_usage(self):
+        for argv in [
+            ["--jobs", "0"],
+            ["--jobs", "x"],
+            ["--jobs"],
+            ["--passed", "5"],
+            ["--passed", "check,bench"],
+            ["--passed", "5", "--changed"],
+            ["--table"],
+            ["-x"],
+        ]:
+            with self.subTest(argv=argv):
+                with self.assertRaises(Failure) as raised:
+                    cli.Options(argv)
+                self.assertEqual(str(raised.exception), cli.USAGE)
+
+
+class Requirements(unittest.TestCase):
+    """What a run's checks need, on a PATH that has only the programs given."""
+
+    def needs(self, programs, checks):
+        with tempfile.TemporaryDirectory() as bin:
+            for program in programs:
+                Path(bin, program).touch(mode=0o755)
+            with mock.patch.dict(os.environ, {"PATH": bin}):
+                try:
+                    cli.check_tools([parse_check(check, "t", "r") for check in checks])
+                except Failure as failure:
+                    return str(failure)
+        return None
+
+    def test_requirements(self):
+        build = ["cmake", "ninja", "g++"]
+        s390x = ["s390x-linux-gnu-g++", "qemu-s390x"]
+        for programs, checks, said in [
+            (build, ["suite dev .", "check elf", "script a"], None),
+            (
+                build,
+                ["suite dev-clang ."],
+                "tools/mutants: needs clang++, from Debian's package clang",
+            ),
+            (build + ["clang++"], ["suite dev-clang ."], None),
+            (
+                ["ninja"],
+                [],
+                "tools/mutants: needs cmake, from Debian's package cmake\n"
+                "tools/mutants: needs g++, from Debian's package g++",
+            ),
+            (
+                build,
+                ["cross s390x"],
+                "tools/mutants: needs s390x-linux-gnu-g++, from Debian's package"
+                " g++-s390x-linux-gnu\ntools/mutants: needs qemu-s390x, from Debian's package qemu-user",
+            ),
+            (build + s390x, ["cross s390x"], None),
+            (
+                build + s390x,
+                ["cross sparc64"],
+                "tools/mutants: no cmake/toolchains/sparc64.cmake for cross sparc64",
+            ),
+        ]:
+            with self.subTest(programs=programs, checks=checks):
+                self.assertEqual(self.needs(programs, checks), said)
+
+
+class Statuses(unittest.TestCase):
+    def status_and_error(self, command):
+        error = io.StringIO()
+        here = os.getcwd()
+        try:
+            with contextlib.redirect_stderr(error):
+                return cli.main(command, []), error.getvalue()
+        finally:
+            os.chdir(here)
+
+    def test_statuses(self):
+        def fails(argv):
+            raise Failure("it failed", 1)
+
+        def crashes(argv):
+            raise ValueError("a fault of its own")
+
+        self.assertEqual(self.status_and_error(lambda argv: 0), (0, ""))
+        self.assertEqual(self.status_and_error(fails), (1, "it failed\n"))
+        status, error = self.status_and_error(crashes)
+        self.assertEqual(status, 2)
+        self.assertTrue(error.endswith("ValueError: a fault of its own\n"), error)
+
+
+if __name__ == "__main__":
+    unittest.main()
