@@ -10,6 +10,66 @@ from unittest import mock
 
 from mutation import Failure, cli
 from mutation.table import parse_check
+from mutation.verdict import Result, Verdict
+
+TABLE = """\
+# a comment
+one\tREADME.md\ta\tb\tscript x
+two\tREADME.md\ta\tb\tscript x | check elf
+same\tREADME.md\ta\ta\tequivalent: the same text
+"""
+
+
+class FakePool:
+    """A pool that runs nothing and kills every mutant it is given."""
+
+    ran = []
+
+    def __init__(self, work, logs, jobs):
+        self.killers = {}
+
+    def run(self, baselines, passed, rows):
+        FakePool.ran = [row.name for row in rows]
+        return [], [Result(Verdict.KILLED, f"{row.name}: by it") for row in rows]
+
+
+class Selection(unittest.TestCase):
+    """Which rows of a table go to the workers, and what is said of the rest."""
+
+    def test_rows_run(self):
+        # The costliest first; the lines by name.
+        for names, ran, output in [
+            (
+                [],
+                ["two", "one"],
+                "killed       one: by it\nequivalent   same: the same text\nkilled       two: by it\n"
+                "tools/mutants: 2 killed, 0 stillborn, 1 equivalent\n",
+            ),
+            (
+                ["two"],
+                ["two"],
+                "killed       two: by it\ntools/mutants: 1 killed, 0 stillborn, 0 equivalent\n",
+            ),
+            (
+                ["same", "one"],
+                ["one"],
+                "killed       one: by it\nequivalent   same: the same text\n"
+                "tools/mutants: 1 killed, 0 stillborn, 1 equivalent\n",
+            ),
+        ]:
+            with self.subTest(names=names), tempfile.TemporaryDirectory() as work:
+                Path(work, "t.tsv").write_text(TABLE)
+                out, here = io.StringIO(), os.getcwd()
+                with mock.patch.object(cli, "Pool", FakePool), mock.patch.object(
+                    cli, "check_tools"
+                ), mock.patch.object(cli, "fresh_logs"), contextlib.redirect_stdout(
+                    out
+                ):
+                    status = cli.main(cli.mutants, ["--table", f"{work}/t.tsv", *names])
+                os.chdir(here)
+                self.assertEqual(
+                    (status, FakePool.ran, out.getvalue()), (0, ran, output)
+                )
 
 
 class CommandLine(unittest.TestCase):
