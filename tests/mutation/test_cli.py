@@ -3,6 +3,7 @@
 import contextlib
 import io
 import os
+import subprocess
 import tempfile
 import unittest
 from pathlib import Path
@@ -30,6 +31,7 @@ class FakePool:
 
     def run(self, baselines, passed, rows):
         FakePool.ran = [row.name for row in rows]
+        FakePool.checks = [[check.given for check in row.checks] for row in rows]
         return [], [Result(Verdict.KILLED, f"{row.name}: by it") for row in rows]
 
 
@@ -188,6 +190,45 @@ class Statuses(unittest.TestCase):
         status, error = self.status_and_error(crashes)
         self.assertEqual(status, 2)
         self.assertTrue(error.endswith("ValueError: a fault of its own\n"), error)
+
+    def test_generated_rows(self):
+        # The generated rows beside the table's: a listed one is not run,
+        # and a listed killer goes first.
+        generated = (
+            "gen_1\tREADME.md\ta\tb\tscript x\tnegate: a => b\n"
+            "gen_2\tREADME.md\tc\td\tscript x | check elf\tnegate: c => d\n"
+        )
+        made = subprocess.CompletedProcess([], 0, stdout=generated)
+        with tempfile.TemporaryDirectory() as work:
+            Path(work, "t.tsv").write_text(TABLE)
+            Path(work, "e.tsv").write_text(
+                "README.md\tnegate: a => b\tnothing sees it\n"
+            )
+            Path(work, "k.tsv").write_text(
+                "# first\nREADME.md\tnegate: c => d\tcheck elf\n"
+            )
+            out, here = io.StringIO(), os.getcwd()
+            with mock.patch.multiple(
+                cli,
+                Pool=FakePool,
+                check_tools=mock.DEFAULT,
+                fresh_logs=mock.DEFAULT,
+                write_killers=mock.DEFAULT,
+                TABLE=f"{work}/t.tsv",
+                EQUIVALENTS=f"{work}/e.tsv",
+                KILLERS=f"{work}/k.tsv",
+            ), mock.patch.object(cli.subprocess, "run", return_value=made):
+                with contextlib.redirect_stdout(out):
+                    status = cli.main(cli.mutants, ["gen_1", "gen_2", "one"])
+            os.chdir(here)
+        self.assertEqual(status, 0)
+        self.assertEqual(FakePool.ran, ["gen_2", "one"])
+        self.assertEqual(FakePool.checks, [["check elf", "script x"], ["script x"]])
+        self.assertEqual(
+            out.getvalue(),
+            "equivalent   gen_1: nothing sees it\nkilled       gen_2: by it\nkilled       one: by it\n"
+            "tools/mutants: 2 killed, 0 stillborn, 1 equivalent\n",
+        )
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ USAGE = (
     "usage: tools/mutants [--table FILE] [--jobs N] [--passed KIND,...] [--changed] [NAME...],"
     " KIND one of check, script, fresh"
 )
+TABLE = "tests/mutants.tsv"
 EQUIVALENTS = "tests/mutants-equivalent.tsv"
 KILLERS = "tests/mutants-killers.tsv"
 PASSED = r"(check|script|fresh)(,(check|script|fresh))*"
@@ -35,7 +36,7 @@ class Options:
     """The command line: options first, then the names of mutants to run."""
 
     def __init__(self, argv):
-        self.table, self.generated = "tests/mutants.tsv", True
+        self.table, self.generated = TABLE, True
         # One worker per core it may run on, as nproc counts them.
         self.jobs = len(os.sched_getaffinity(0))
         self.passed, self.changed = set(), False
