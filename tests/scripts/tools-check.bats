@@ -214,6 +214,11 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "files shellcheck reads" \
     "$(grep -cx 'tools/check\|tools/common.sh\|tests/scripts/harness.bats\|tests/scripts/helpers.bash\|tests/scripts/standins/apt/apt-get' \
       "$bin/shellcheck/given")" 5
+  # The format gate reads every C++ file, the headers included, and
+  # nothing else (nor what the builds above left).
+  capture env PATH="$bin/clang-format:$PATH" STANDIN=0 "$copy/tools/check" format
+  expect "files clang-format reads" "$(grep -v '^--' "$bin/clang-format/given" | sort)" \
+    "$(cd "$copy" && find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | sort)"
   # The Python gates read every Python file, the launchers included, and
   # nothing else.
   local python
