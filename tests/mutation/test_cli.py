@@ -3,6 +3,7 @@
 import contextlib
 import io
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -121,12 +122,15 @@ class CommandLine(unittest.TestCase):
 
 
 class Requirements(unittest.TestCase):
-    """What a run's checks need, on a PATH that has only the programs given."""
+    """What a run's checks need, on a PATH that has only the programs given,
+    and the shell and sed that read a toolchain file."""
 
     def needs(self, programs, checks):
         with tempfile.TemporaryDirectory() as bin:
             for program in programs:
                 Path(bin, program).touch(mode=0o755)
+            for program in ("bash", "sed"):
+                Path(bin, program).symlink_to(shutil.which(program))
             with mock.patch.dict(os.environ, {"PATH": bin}):
                 try:
                     cli.check_tools([parse_check(check, "t", "r") for check in checks])

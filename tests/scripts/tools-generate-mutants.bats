@@ -6,8 +6,9 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 
 # Every shell script and Python module of the project but the tests has
 # generated faults, as HACKING says: a new one is not left out unseen. (The
-# Python launchers only call their package, and its __init__.py declares
-# its error: neither has anything to plant a fault in.)
+# Python launchers only call their package, and its __init__.py only
+# declares its error and calls tools/common.sh: neither has anything to
+# plant a fault in.)
 @test "every_script_has_generated_faults" {
   local file scripts=''
   while IFS= read -r file; do

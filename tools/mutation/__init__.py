@@ -10,6 +10,26 @@ tools/mutants and tools/generate-mutants are launchers of this package:
   cli       the two commands: their arguments, their report and status
 """
 
+import subprocess
+
+
+def common(function, *arguments, **options):
+    """A function of tools/common.sh, in a shell of its own, as
+    subprocess.run runs it with OPTIONS; its output is text."""
+    return subprocess.run(
+        [
+            "bash",
+            "-c",
+            'source tools/common.sh && "$@"',
+            "common",
+            function,
+            *arguments,
+        ],
+        stdout=subprocess.PIPE,
+        text=True,
+        **options,
+    )
+
 
 class Failure(Exception):
     """An error that ends a command: its message, and its status."""

@@ -9,7 +9,7 @@ import tempfile
 import traceback
 from pathlib import Path
 
-from mutation import Failure, generate
+from mutation import Failure, common, generate
 from mutation.plan import (
     costliest_first,
     cost,
@@ -73,14 +73,6 @@ def need(who, *tools):
         )
 
 
-def toolchain_setting(name, toolchain):
-    """What a toolchain file sets word_list_NAME to, or ""."""
-    found = re.search(
-        rf"^set\(word_list_{name} (.*)\)$", Path(toolchain).read_text(), re.M
-    )
-    return found.group(1) if found else ""
-
-
 def check_tools(checks):
     """What each build needs, before anything runs; the checks name what
     they need themselves, and fail on the unchanged sources without it."""
@@ -94,8 +86,8 @@ def check_tools(checks):
             toolchain = f"cmake/toolchains/{check.arg}.cmake"
             if not Path(toolchain).is_file():
                 raise Failure(f"tools/mutants: no {toolchain} for {check.given}")
-            triple = toolchain_setting("triple", toolchain)
-            qemu = toolchain_setting("qemu", toolchain)
+            triple = common("toolchain_setting", "triple", toolchain).stdout.strip()
+            qemu = common("toolchain_setting", "qemu", toolchain).stdout.strip()
             need("tools/mutants", f"{triple}-g++:g++-{triple}", f"{qemu}:qemu-user")
 
 
@@ -170,8 +162,9 @@ def write_killers(table, hints, decided, written):
                 entries.append("\t".join((*row.entry, check)) + "\n")
     listed = Path(KILLERS).read_text()
     comments = [line + "\n" for line in listed.splitlines() if line.startswith("#")]
-    written.write_text("".join(comments + sorted(entries)))
-    if written.read_text() != listed:
+    content = "".join(comments + sorted(entries))
+    written.write_text(content)
+    if content != listed:
         print(
             f"tools/mutants: the faults were decided otherwise than {KILLERS} lists;"
             f" {written} lists them as they were",
@@ -218,12 +211,8 @@ def mutants(argv):
         logs = Path.cwd() / "build/mutants"
         fresh_logs(logs)
         pool = Pool(work, logs, options.jobs)
-        first = [check for check in used if check.kind in options.passed]
         baselines, results = pool.run(
-            first
-            + costliest_first(
-                [check for check in used if check.kind not in options.passed], cost
-            ),
+            costliest_first(used, cost),
             options.passed,
             costliest_first(run, row_cost),
         )

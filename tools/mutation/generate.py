@@ -337,8 +337,9 @@ class Cases:
         with no case has nothing to check its faults, and fails."""
         files = [f"tests/scripts/{stem}.bats" for stem in stems]
         covers = {f"covers:{stem}" for stem in stems}
-        mine = [name for name, where, *_ in self.cases if where in files]
-        mine.sort(key=lambda name: files.index(self.file_of(name)))
+        mine = [
+            name for file in files for name, where, *_ in self.cases if where == file
+        ]
         others = [
             name
             for name, where, *tags in self.cases
@@ -349,9 +350,6 @@ class Cases:
                 f"tools/generate-mutants: no cases for {file} in {files[0]}", 1
             )
         return " | ".join(f"script {name}" for name in mine + others)
-
-    def file_of(self, name):
-        return next(where for case, where, *_ in self.cases if case == name)
 
 
 def own_stem(file):

@@ -17,6 +17,7 @@ from concurrent.futures import Future, ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
 
+from mutation import common
 from mutation.plan import builds_something, read_anew
 from mutation.table import expand
 from mutation.verdict import Outcome, Result, Verdict, decide
@@ -93,7 +94,7 @@ def failed_tests(check, copy):
         lines = failed_list(check, copy).read_text().splitlines()
     except OSError:
         return ()
-    return tuple(line.split(":", 1)[1] if ":" in line else line for line in lines)
+    return tuple(re.sub(r"^[0-9]*:", "", line) for line in lines)
 
 
 def named_tests(check, copy, log):
@@ -155,17 +156,7 @@ class Pool:
                 self.local.number, self.workers = self.workers, self.workers + 1
         copy = self.work / f"copy{self.local.number}{suffix}"
         if not copy.is_dir():
-            copied = subprocess.run(
-                [
-                    "bash",
-                    "-c",
-                    'source tools/common.sh && copy_sources "$1"',
-                    "copy",
-                    copy,
-                ],
-                stdout=subprocess.DEVNULL,
-                close_fds=False,
-            )
+            copied = common("copy_sources", copy, close_fds=False)
             if copied.returncode != 0:
                 shutil.rmtree(copy, ignore_errors=True)
                 raise CopyFailed(self.said_once(f"cannot copy the sources to {copy}"))
