@@ -201,6 +201,49 @@ hardening_problems() {
     problems+=("is compiled without stack-clash protection (-fstack-clash-protection)")
 }
 
+# preset_flag_problems PRESET DIR adds to the array problems each claim of
+# the name of the preset PRESET that the build in DIR, configured with
+# CMAKE_EXPORT_COMPILE_COMMANDS, does not hold in the flags it compiles
+# the program and the tests with: C++20 for cxx20*, C++17 for the rest;
+# AddressSanitizer and UndefinedBehaviorSanitizer, stopping at the first
+# error, for asan*, no sanitizer for the rest; the strict warnings, as
+# errors, for every preset with tests; and for the program alone (the
+# tests' own code has an optimisation of its own), optimised without
+# assertions for release* and cross-*, a debug build for the rest. Fails,
+# having checked nothing, when the build compiles neither.
+preset_flag_problems() {
+  local preset=$1 object flags last std=-std=c++17
+  [[ $preset != cxx20* ]] || std=-std=c++20
+  for object in CMakeFiles/word-list.dir/main.cpp.o tests/CMakeFiles/word-list-tests.dir/word_list_test.cpp.o; do
+    flags=$(compile_flags "$2" "$object")
+    if [[ -z $flags ]]; then
+      echo "no compile command for $object in $2/compile_commands.json" >&2
+      return 1
+    fi
+    local claims=()
+    [[ $(grep '^-std=' <<<"$flags") == "$std" ]] || claims+=("is not compiled as $std alone")
+    if [[ $preset == asan* ]]; then
+      grep -qx -- '-fsanitize=address,undefined' <<<"$flags" && grep -qx -- '-fno-sanitize-recover=all' <<<"$flags" ||
+        claims+=("is not compiled with -fsanitize=address,undefined -fno-sanitize-recover=all")
+    elif grep -q '^-fsanitize=' <<<"$flags"; then
+      claims+=("is compiled with a sanitizer")
+    fi
+    grep -qx -- -Wall <<<"$flags" && grep -qx -- -Wextra <<<"$flags" && grep -qx -- -Werror <<<"$flags" ||
+      claims+=("is not compiled with -Wall -Wextra as errors (-Werror)")
+    problems+=("${claims[@]/#/$object }")
+  done
+  object=CMakeFiles/word-list.dir/main.cpp.o
+  flags=$(compile_flags "$2" "$object")
+  # The last -O flag is the one the compiler takes.
+  last=$(grep '^-O' <<<"$flags" | tail -n 1)
+  if [[ $preset == release* || $preset == cross-* ]]; then
+    [[ $last == -O[23s] ]] && grep -qx -- -DNDEBUG <<<"$flags" ||
+      problems+=("$object is not optimised (-O2, -O3 or -Os) with -DNDEBUG")
+  elif [[ ${last:--O0} != -O0 ]] || ! grep -qx -- -g <<<"$flags"; then
+    problems+=("$object is not a debug build (-g, unoptimised)")
+  fi
+}
+
 # relink_problems DIR adds to the array problems where the program of the
 # build in DIR, built, relinks with nothing changed, or does not relink
 # once a runtime file has changed, stood in for by a stamp that records

@@ -60,6 +60,58 @@ problems_of() {
   expect "link flags" "$out" $'-O2\n-pie\n-lm'
 }
 
+# preset_flag_problems' decisions, one claim broken at a time, in both the
+# program's and a test's compile command: each gives exactly its own
+# problem, the build type's for the program alone; the last -O flag is the
+# one that counts; a build without compile commands has checked nothing.
+@test "preset_flag_problems_decisions" {
+  local dir=$work/build row preset flags expected object
+  local w="-Wall -Wextra -Werror" objects=(CMakeFiles/word-list.dir/main.cpp.o
+    tests/CMakeFiles/word-list-tests.dir/word_list_test.cpp.o)
+  local rows=(
+    "dev|-g $w -std=c++17|"
+    "dev-clang|-g $w -std=c++17 -O0|"
+    "cxx20|-g $w -std=c++20|"
+    "cxx20-clang|-g $w -std=c++17|is not compiled as -std=c++20 alone"
+    "dev|-g $w -std=c++17 -std=c++20|is not compiled as -std=c++17 alone"
+    "asan|-g $w -std=c++17 -fsanitize=address,undefined -fno-sanitize-recover=all|"
+    "asan-clang|-g $w -std=c++17 -fsanitize=address -fno-sanitize-recover=all|is not compiled with -fsanitize=address,undefined -fno-sanitize-recover=all"
+    "asan|-g $w -std=c++17 -fsanitize=address,undefined|is not compiled with -fsanitize=address,undefined -fno-sanitize-recover=all"
+    "dev|-g $w -std=c++17 -fsanitize=undefined|is compiled with a sanitizer"
+    "dev|$w -std=c++17|program:is not a debug build (-g, unoptimised)"
+    "dev|-g -O2 $w -std=c++17|program:is not a debug build (-g, unoptimised)"
+    "release-tests|-O3 -DNDEBUG $w -std=c++17|"
+    "cross-s390x|-O2 -DNDEBUG $w -std=c++17|"
+    "release-tests|-O3 -DNDEBUG -O0 $w -std=c++17|program:is not optimised (-O2, -O3 or -Os) with -DNDEBUG"
+    "cross-aarch64|-O3 $w -std=c++17|program:is not optimised (-O2, -O3 or -Os) with -DNDEBUG"
+    "dev|-g -Wall -Wextra -std=c++17|is not compiled with -Wall -Wextra as errors (-Werror)"
+    "release-tests|-O3 -DNDEBUG -Wextra -Werror -std=c++17|is not compiled with -Wall -Wextra as errors (-Werror)"
+  )
+  # shellcheck disable=SC2016 # bash -c's own code, with its own arguments
+  local problems_of='source tools/common.sh && problems=() && preset_flag_problems "$@" &&
+    printf "%s\n" "${problems[@]}"'
+  mkdir -p "$dir"
+  for row in "${rows[@]}"; do
+    IFS='|' read -r preset flags expected <<<"$row"
+    for object in "${objects[@]}"; do
+      printf '{\n  "command": "/usr/bin/c++ %s -o %s -c a.cpp",\n},\n' "$flags" "$object"
+    done >"$dir/compile_commands.json"
+    capture bash -c "$problems_of" - "$preset" "$dir"
+    if [[ $expected == program:* ]]; then
+      expected="${objects[0]} ${expected#program:}"
+    elif [[ -n $expected ]]; then
+      expected=$(printf "%s $expected\n" "${objects[@]}")
+    fi
+    expect "problems of $preset with $flags" "$out" "$expected"
+    expect "status of $preset with $flags" "$status" 0
+  done
+  rm "$dir/compile_commands.json"
+  capture bash -c "$problems_of" - dev "$dir"
+  expect "status without compile commands" "$status" 1
+  expect "message without compile commands" "${err##*$'\n'}" \
+    "no compile command for ${objects[0]} in $dir/compile_commands.json"
+}
+
 # hardening_problems' decisions, one claim broken at a time, on a build
 # directory of fixtures read by stand-ins for cmake, readelf, objdump and
 # nm, which answer as STANDIN_BAD says: each broken claim gives exactly its

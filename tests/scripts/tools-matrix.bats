@@ -34,6 +34,33 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     $'tools/matrix: findings in: preset dev\ntools/matrix: could not check: preset dev-clang (status 2)'
   capture env PATH="$bin:$PATH" STANDIN_CTEST=pass STANDIN_CLANG_CTEST=crash "$copy/tools/matrix" preset:dev preset:dev-clang
   expect "message when one could not check" "${err##*$'\n'}" "tools/matrix: could not check: preset dev-clang (status 2)"
+  # A preset built otherwise than its name says, or running fewer tests
+  # than dev, is a finding; a build without compile commands leaves it
+  # unchecked.
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass STANDIN_FLAGS="-g -Wall -Wextra -Werror -std=c++20" \
+    "$copy/tools/matrix" preset:dev
+  expect "status when a preset's flags break its claims" "$status" 1
+  expect "message when a preset's flags break its claims" "$(grep '^tools/matrix: preset' <<<"$out")" \
+    "$(printf 'tools/matrix: preset dev: %s is not compiled as -std=c++17 alone\n' \
+      CMakeFiles/word-list.dir/main.cpp.o tests/CMakeFiles/word-list-tests.dir/word_list_test.cpp.o)"
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass STANDIN_LEFT_OUT=dev-clang "$copy/tools/matrix" preset:dev preset:dev-clang
+  expect "status when a preset leaves out a test" "$status" 1
+  expect "message when a preset leaves out a test" "$(grep '^tools/matrix: preset' <<<"$err")" \
+    "tools/matrix: preset dev-clang does not run dev's tests: < B.passes "
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass STANDIN_LEFT_OUT=dev "$copy/tools/matrix" preset:dev-clang
+  expect "status when a preset runs alone" "$status" 0
+  # Tests a preset leaves out on purpose are left out of dev's to compare
+  # with: here every one, so that it must run none.
+  cp "$copy/tools/matrix" "$work/matrix.sh"
+  sed -i "s|^declare -A left_out=(.*|declare -A left_out=([\"dev-clang\"]='.')|" "$copy/tools/matrix"
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev preset:dev-clang
+  expect "status when a preset runs tests it leaves out" "$status" 1
+  expect "message when a preset runs tests it leaves out" "$(grep '^tools/matrix: preset' <<<"$err")" \
+    "tools/matrix: preset dev-clang does not run dev's tests: > A.passes > B.passes "
+  cp "$work/matrix.sh" "$copy/tools/matrix"
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=pass STANDIN_NO_COMMANDS=1 "$copy/tools/matrix" preset:dev
+  expect "status without compile commands" "$status" 2
+  expect_match "message without compile commands" "$out" "*no compile command for CMakeFiles/word-list.dir/main.cpp.o in build/dev/compile_commands.json*"
   # Packages it cannot install leave it unchecked.
   capture env PATH="$bin:$PATH" STANDIN_NOTHING_INSTALLED=1 STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
   expect "status when it cannot install" "$status" 2
@@ -101,14 +128,14 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   mkdir -p "$bin"
   local targets=(--target word-list word-list-hardening-probe word-list-hardening-probe-without-clash-protection)
   (cd "$copy" && cmake --preset release >/dev/null && cmake --build --preset release "${targets[@]}" >/dev/null &&
-    cmake -S . -B build/dynamic -G Ninja -D CMAKE_BUILD_TYPE=Release -D WORD_LIST_HARDENED=ON \
-      -D CMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null &&
+    cmake -S . -B build/dynamic -G Ninja -D CMAKE_BUILD_TYPE=Release -D WORD_LIST_HARDENED=ON >/dev/null &&
     cmake --build build/dynamic "${targets[@]}" >/dev/null)
-  # What the matrix reads of a build: the program, its compile commands and
-  # the objects of it and of its hardening probes.
+  # What the matrix reads of a build, but the compile commands, which the
+  # stand-in cmake writes: the program and the objects of it and of its
+  # hardening probes.
   for from in release:builds/default dynamic:faulty/clang++-13-release-tests dynamic:faulty/clang++-15-release-tests; do
     mkdir -p "$work/${from#*:}/CMakeFiles"
-    cp "$copy/build/${from%:*}"/{word-list,compile_commands.json} "$work/${from#*:}"
+    cp "$copy/build/${from%:*}"/word-list "$work/${from#*:}"
     cp -R "$copy/build/${from%:*}"/CMakeFiles/word-list{,-hardening-probe,-hardening-probe-without-clash-protection}.dir \
       "$work/${from#*:}/CMakeFiles"
   done
