@@ -1,9 +1,12 @@
 # Installs the build, stripped, into a fresh prefix, then runs the installed
-# program, which must do just what the built one (PROGRAM) does, looks for
-# its manual page there, checks that every user may run the one and read the
-# other, and uninstalls it by the list of files that the install wrote.
+# program, which must do just what the built one (PROGRAM) does and have no
+# symbol table left, looks for its manual page there, and, under each of
+# several umasks, checks that every user may run the one and read the other
+# while the directories the install made follow the umask, and uninstalls
+# it by the list of files that the install wrote.
 #   cmake -D BUILD_DIR=... -D CONFIG=... -D PROGRAM=... -D PREFIX=... -D BINDIR=...
-#         -D MANDIR=... -D VERSION=... [-D EMULATOR=...] -P install_test.cmake
+#         -D MANDIR=... -D VERSION=... -D READELF=... [-D EMULATOR=...]
+#         -P install_test.cmake
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(
@@ -22,8 +25,28 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL expected OR NOT err STREQUAL "")
     "installed word-list: status ${status}\nstdout:\n${out}\nstderr:\n${err}")
 endif()
 
-# Modes that let every user run the program and read its page, whatever
-# the umask.
+# --strip leaves the installed program no symbol table, where the built
+# one has one.
+function(sections_of file into)
+  execute_process(COMMAND "${READELF}" -SW "${file}" OUTPUT_VARIABLE sections
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${READELF} cannot read ${file}: ${status}")
+  endif()
+  set(${into} "${sections}" PARENT_SCOPE)
+endfunction()
+sections_of("${PROGRAM}" built)
+sections_of("${PREFIX}/${BINDIR}/word-list" installed)
+if(NOT built MATCHES " \\.symtab " OR installed MATCHES " \\.symtab ")
+  message(FATAL_ERROR "installed word-list: not stripped of the symbol table the build has")
+endif()
+
+set(page "${PREFIX}/${MANDIR}/man1/word-list.1")
+file(STRINGS "${page}" header LIMIT_COUNT 1)
+if(NOT header MATCHES "^\\.TH WORD-LIST 1 .* \"word-list ${VERSION}\" ")
+  message(FATAL_ERROR "${page}: no version ${VERSION} in its header: ${header}")
+endif()
+
 function(expect_mode file mode)
   execute_process(COMMAND stat -c %a "${file}" OUTPUT_VARIABLE actual
     OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -31,21 +54,35 @@ function(expect_mode file mode)
     message(FATAL_ERROR "${file}: installed with mode ${actual}, not ${mode}")
   endif()
 endfunction()
-set(page "${PREFIX}/${MANDIR}/man1/word-list.1")
-expect_mode("${PREFIX}/${BINDIR}/word-list" 755)
-expect_mode("${page}" 644)
+# Under each umask (and the directory mode it gives mkdir), modes that let
+# every user run the program and read its page, in directories the install
+# made as mkdir would; then the list of files that the install wrote is
+# all there is to remove.
+foreach(umask_and_mode IN ITEMS 077:700 022:755 002:775 000:777)
+  string(REPLACE ":" ";" umask_and_mode "${umask_and_mode}")
+  list(GET umask_and_mode 0 umask)
+  list(GET umask_and_mode 1 directory_mode)
+  file(REMOVE_RECURSE "${PREFIX}")
+  execute_process(
+    COMMAND sh -c "umask \"$0\" && exec \"$1\" --install \"$2\" --config \"$3\" --prefix \"$4\""
+      ${umask} "${CMAKE_COMMAND}" "${BUILD_DIR}" "${CONFIG}" "${PREFIX}"
+    OUTPUT_QUIET RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install under umask ${umask} failed: ${status}")
+  endif()
+  expect_mode("${PREFIX}/${BINDIR}/word-list" 755)
+  expect_mode("${page}" 644)
+  foreach(dir IN ITEMS "${PREFIX}" "${PREFIX}/${BINDIR}" "${PREFIX}/${MANDIR}" "${PREFIX}/${MANDIR}/man1")
+    expect_mode("${dir}" ${directory_mode})
+  endforeach()
 
-file(STRINGS "${page}" header LIMIT_COUNT 1)
-if(NOT header MATCHES "^\\.TH WORD-LIST 1 .* \"word-list ${VERSION}\" ")
-  message(FATAL_ERROR "${page}: no version ${VERSION} in its header: ${header}")
-endif()
-
-file(STRINGS "${BUILD_DIR}/install_manifest.txt" installed)
-file(REMOVE ${installed})
-file(GLOB_RECURSE left "${PREFIX}/*")
-if(left)
-  message(FATAL_ERROR "left after removing install_manifest.txt's files: ${left}")
-endif()
+  file(STRINGS "${BUILD_DIR}/install_manifest.txt" written)
+  file(REMOVE ${written})
+  file(GLOB_RECURSE left "${PREFIX}/*")
+  if(left)
+    message(FATAL_ERROR "left after removing install_manifest.txt's files: ${left}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE "${PREFIX}")
 
 # As root, where an install under /usr/local is for everybody: another user
