@@ -1,11 +1,13 @@
 """Which lines a diff changes, which line a fault is on, and which rows
 --changed leaves to run."""
 
+import contextlib
+import subprocess
 import tempfile
 import unittest
 from pathlib import Path
 
-from mutation.plan import changed_lines, in_scope, line_of
+from mutation.plan import changed_lines, in_scope, line_of, lines_changed_since
 from mutation.table import Row
 
 DIFF = """\
@@ -28,6 +30,26 @@ class Changed(unittest.TestCase):
             changed_lines(DIFF),
             {("tools/check", 3), ("tools/check", 11), ("tools/check", 12)},
         )
+
+    def test_lines_changed_since(self):
+        """Lines inserted and deleted above a change move it; the change
+        is still taken where it is now, and the moved lines are not."""
+        with tempfile.TemporaryDirectory() as repo, contextlib.chdir(repo):
+            git = ["git", "-c", "user.name=t", "-c", "user.email=t@example.org"]
+            Path("tools").mkdir()
+            Path("tools/check").write_text("a\nb\nc\nd\ne\nf\ng\n")
+            subprocess.run(git + ["init", "-q"], check=True)
+            subprocess.run(git + ["add", "-A"], check=True)
+            subprocess.run(git + ["commit", "-qm", "base"], check=True)
+            Path("tools/check").write_text("a\nx\nb\nc\ne\nF\ng\n")
+            self.assertEqual(
+                lines_changed_since("HEAD"), {("tools/check", 2), ("tools/check", 6)}
+            )
+            changed = lines_changed_since("HEAD")
+            for text, runs in [("b{NL}", False), ("e{NL}", False), ("F{NL}", True)]:
+                with self.subTest(text=text):
+                    row = Row("gen_check_1_negate", "tools/check", text, "", "k", "key")
+                    self.assertEqual(in_scope(row, changed), runs)
 
     def test_line_of(self):
         with tempfile.TemporaryDirectory() as sources:
