@@ -38,6 +38,14 @@ instructions() {
 echo_target=0.80 true_target=0.90 target_writes=3 target_syscalls=19
 # shellcheck disable=SC2034 # read by the scripts that source this file
 instruction_target="instructions <= $echo_target x echo and <= $true_target x true"
+# A target must also stay near what the build reaches, so that one
+# loosened, or one the build has outgrown, is seen and set anew: a count
+# below (1 - target_margin) times its limit misses it.
+target_margin=0.10
+#   near COUNT LIMIT: whether COUNT is at least (1 - target_margin) x LIMIT.
+near() {
+  awk -v c="$1" -v l="$2" -v m="$target_margin" 'BEGIN { exit !(c >= (1 - m) * l) }'
+}
 #   instruction_targets_met RELEASE ECHO TRUE: status 2 unless all three
 #   are counts.
 instruction_targets_met() {

@@ -91,6 +91,8 @@ printf "$start_row" "$arch" "$linked" "$release" \
   "$echo" "$(ratio "$release" "$echo")" "$true" "$(ratio "$release" "$true")" "$target"
 awk -v r="$release" -v e="$echo" -v t="$target" 'BEGIN { exit !(r <= t * e) }' ||
   problems+=("starts in $release instructions, more than $target x its C echo yardstick's $echo")
+near "$release" "$(awk -v e="$echo" -v t="$target" 'BEGIN { print t * e }')" ||
+  problems+=("starts in $release instructions, far below its target (bench/counts.sh), $target x its C echo yardstick's $echo")
 ((${#problems[@]} == 0)) || {
   printf "bench/cross.sh: %s\n" "${problems[@]/#/$program }" >&2
   exit 1

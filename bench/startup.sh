@@ -160,8 +160,15 @@ r=release
 instruction_targets_met "${instructions[$r]}" "${instructions[echo]}" "${instructions[true]}" &&
   met=1 || met=0
 target "$instruction_target" "$met"
+margin=$(awk -v m="$target_margin" 'BEGIN { print 1 - m }')
+near "${instructions[$r]}" "$(awk -v e="${instructions[echo]}" -v et="$echo_target" 'BEGIN { print et * e }')" &&
+  near "${instructions[$r]}" "$(awk -v t="${instructions[true]}" -v tt="$true_target" 'BEGIN { print tt * t }')" &&
+  met=1 || met=0
+target "instructions near both limits: >= $margin x each" "$met"
 target "exactly $target_writes writes" "$((writes[$r] == target_writes))"
 target "at most $target_syscalls system calls" "$((syscalls[$r] <= target_syscalls))"
+near "${syscalls[$r]}" "$target_syscalls" && met=1 || met=0
+target "system calls near that limit: >= $margin x it" "$met"
 # The timed figures vary with the machine's state: measurements, no
 # targets.
 if $timed; then

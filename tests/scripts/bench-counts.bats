@@ -29,4 +29,9 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "status for counts within the targets" "$status" 0
   capture bash -c 'source bench/counts.sh && instruction_targets_met 126096 126096 109645'
   expect "status for counts past the targets" "$status" 1
+  # Near a limit: at least 0.9 of it.
+  for counts in "90 100:0" "89 100:1" "17.1 19:0" "17 19:1"; do
+    capture bash -c "source bench/counts.sh && near ${counts%:*}"
+    expect "near for $counts" "$status" "${counts#*:}"
+  done
 }

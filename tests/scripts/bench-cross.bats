@@ -67,6 +67,16 @@ bench/cross.sh: $dir/word-list is linked dynamic, not static C++ as it should be
     [[ $tool != crash* ]] || said=${err##*$'\n'}
     expect "message with $tool" "$said" "$expected"
   done
+  # A target the build misses, or one far looser than what it reaches.
+  local copy=$work/cross-copy target
+  copy_of_sources "$copy"
+  for target in "0.5:more than 0.5 x" "9:far below its target (bench/counts.sh), 9 x"; do
+    sed -i "/^declare -A cross_targets=/s/\[s390x\]=[0-9.]*/[s390x]=${target%%:*}/" "$copy/bench/counts.sh"
+    capture "$copy/bench/cross.sh" s390x "$dir"
+    expect "status with the target ${target%%:*}" "$status" 1
+    expect_match "message with the target ${target%%:*}" "$err" \
+      "bench/cross.sh: $dir/word-list starts in * instructions, ${target#*:} its C echo yardstick's *"
+  done
   echo 'int main(void) { return 0; }' | s390x-linux-gnu-gcc -x c - -o "$dir/word-list"
   capture bench/cross.sh s390x "$dir"
   expect "status when it prints nothing" "$status" 1

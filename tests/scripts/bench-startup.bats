@@ -16,7 +16,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "builds of --counted" "$(ls "$work/bench/build")" release
   capture "$work/bench/bench/startup.sh" --check
   expect "status of --check" "$status" 0
-  expect "targets of --check" "$(grep -c '^met:    ' <<<"$out")" 3
+  expect "targets of --check" "$(grep -c '^met:    ' <<<"$out")" 5
   expect "measurements of --check" "$(grep '^measured: ' <<<"$out" | sed 's/ [0-9.]*\( KiB\| µs\)\{0,1\}, [0-9.]* x/ N x/')" \
     $'measured: peak memory N x echo\'s\nmeasured: median wall time N x echo\'s'
   capture "$work/bench/bench/startup.sh" --bogus
@@ -51,6 +51,20 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "status with 4 writes" "$status" 1
   expect "lines with 4 writes" "$(grep '^MISSED\|^met:    at most' <<<"$out")" \
     $'MISSED: exactly 3 writes\nmet:    at most 19 system calls'
+  # A target loosened past what the build reaches, each on its own, misses
+  # its nearness target.
+  local loosened
+  cp "$work/bench/bench/counts.sh" "$work/counts.sh"
+  for row in "echo_target=1.5:instructions near both limits: >= 0.9 x each" \
+    "true_target=1.5:instructions near both limits: >= 0.9 x each" \
+    "target_syscalls=25:system calls near that limit: >= 0.9 x it"; do
+    loosened=${row%%:*}
+    sed "s/\b${loosened%=*}=[0-9.]*/$loosened/" "$work/counts.sh" >"$work/bench/bench/counts.sh"
+    capture "$work/bench/bench/startup.sh" --counted
+    expect "status with $loosened" "$status" 1
+    expect "targets missed with $loosened" "$(grep '^MISSED' <<<"$out")" "MISSED: ${row#*:}"
+  done
+  cp "$work/counts.sh" "$work/bench/bench/counts.sh"
   cp /bin/false "$work/bench/build/release/word-list" 2>/dev/null || true
   capture "$work/bench/bench/startup.sh" --counted
   expect "status with a program that fails" "$status" 2
