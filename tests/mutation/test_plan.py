@@ -7,8 +7,15 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from mutation.plan import changed_lines, in_scope, line_of, lines_changed_since
-from mutation.table import Row
+from mutation.plan import (
+    case_lines,
+    cases_changed,
+    changed_lines,
+    in_scope,
+    line_of,
+    lines_changed_since,
+)
+from mutation.table import Check, Row
 
 DIFF = """\
 diff --git a/tools/check b/tools/check
@@ -30,6 +37,38 @@ class Changed(unittest.TestCase):
             changed_lines(DIFF),
             {("tools/check", 3), ("tools/check", 11), ("tools/check", 12)},
         )
+
+    def test_changed_lines_with_deletions(self):
+        self.assertEqual(
+            changed_lines(DIFF, deletions=True),
+            {("tools/check", n) for n in (3, 11, 12, 22, 23)},
+        )
+
+    def test_case_lines(self):
+        with tempfile.TemporaryDirectory() as sources:
+            Path(sources, "tests/scripts").mkdir(parents=True)
+            Path(sources, "tests/mutation").mkdir()
+            Path(sources, "tests/scripts/a.bats").write_text(
+                '# about one\n@test "one" {\n  expect x\n}\n\n@test "two" {\n}\n'
+            )
+            Path(sources, "tests/mutation/test_a.py").write_text("a\nb\n")
+            bats, units = "tests/scripts/a.bats", "tests/mutation/test_a.py"
+            self.assertEqual(
+                case_lines(sources),
+                {
+                    "one": {(bats, 2), (bats, 3), (bats, 4)},
+                    "two": {(bats, 6), (bats, 7)},
+                    "mutation_units": {(units, 1), (units, 2)},
+                },
+            )
+            for touched, cases in [
+                ({(bats, 1), (bats, 5)}, set()),
+                ({(bats, 3)}, {"one"}),
+                ({(bats, 4), (bats, 6)}, {"one", "two"}),
+                ({(units, 2)}, {"mutation_units"}),
+            ]:
+                with self.subTest(touched=touched):
+                    self.assertEqual(cases_changed(touched, sources), cases)
 
     def test_lines_changed_since(self):
         """Lines inserted and deleted above a change move it; the change
@@ -90,6 +129,14 @@ class Changed(unittest.TestCase):
             ]:
                 with self.subTest(row=row.name, changed=changed):
                     self.assertEqual(in_scope(row, changed, sources), runs)
+            # A fault whose cases changed runs, wherever it is.
+            script.checks = [
+                Check("check shellcheck", 0, "check", "shellcheck"),
+                Check("script one", 1, "script", "one"),
+            ]
+            for cases, runs in [(set(), False), ({"two"}, False), ({"one"}, True)]:
+                with self.subTest(cases=cases):
+                    self.assertEqual(in_scope(script, set(), sources, cases), runs)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ from pathlib import Path
 
 from mutation import Failure, common, generate
 from mutation.plan import (
+    cases_changed,
     costliest_first,
     cost,
     in_scope,
@@ -99,7 +100,7 @@ def select(table, options, equivalents):
     ]
     if unknown:
         raise Failure(f"tools/mutants: no mutant {unknown[0]}")
-    changed = None
+    changed, cases = None, frozenset()
     if options.changed:
         base = whole_set_commit()
         if base is None:
@@ -110,12 +111,15 @@ def select(table, options, equivalents):
             )
         else:
             changed = lines_changed_since(base)
+            # A case changed, an assertion removed included, runs its
+            # faults again.
+            cases = cases_changed(lines_changed_since(base, deletions=True))
     run, said = [], []
     for row in table.rows:
         if (
             options.names
             and row.name not in options.names
-            or not in_scope(row, changed)
+            or not in_scope(row, changed, cases=cases)
         ):
             continue
         # A table's row has no key, and no listing names one without.

@@ -27,19 +27,52 @@ def whole_set_commit():
     return found[0] if known.returncode == 0 else None
 
 
-def changed_lines(diff):
-    """The lines a diff of no context (-U0) changes, as (file, line)."""
+def changed_lines(diff, deletions=False):
+    """The lines a diff of no context (-U0) changes, as (file, line); with
+    DELETIONS, also the two lines each side of where lines were deleted."""
     changed, file = set(), None
     for line in diff.splitlines():
         if line.startswith("+++ "):
-            file = line[4:].removeprefix("b/")
-        elif found := re.match(r"@@ -\S+ \+(\d+)(?:,(\d+))? @@", line):
+            # A file deleted has no lines left to change.
+            file = None if line == "+++ /dev/null" else line[4:].removeprefix("b/")
+        elif file and (found := re.match(r"@@ -\S+ \+(\d+)(?:,(\d+))? @@", line)):
             start, count = int(found.group(1)), int(found.group(2) or 1)
             changed.update((file, n) for n in range(start, start + count))
+            if deletions and count == 0:
+                changed.update({(file, start), (file, start + 1)})
     return changed
 
 
-def lines_changed_since(base):
+def case_lines(sources="."):
+    """The lines of each case of the scripts' tests, from its @test line to
+    its closing brace, as {name: {(file, line), ...}}; mutation_units runs
+    the unit tables of tests/mutation/, every line of which is its own."""
+    cases = {}
+    for bats in sorted(Path(sources, "tests/scripts").glob("*.bats")):
+        file = str(bats.relative_to(sources))
+        name = None
+        for n, line in enumerate(bats.read_text().splitlines(), 1):
+            if found := re.match(r'@test "([^"]+)"', line):
+                name = found.group(1)
+            if name is not None:
+                cases.setdefault(name, set()).add((file, n))
+            if line == "}":
+                name = None
+    for unit in sorted(Path(sources, "tests/mutation").glob("*.py")):
+        file = str(unit.relative_to(sources))
+        count = len(unit.read_text().splitlines())
+        cases.setdefault("mutation_units", set()).update(
+            (file, n) for n in range(1, count + 1)
+        )
+    return cases
+
+
+def cases_changed(touched, sources="."):
+    """The names of the cases with a line among TOUCHED."""
+    return {name for name, lines in case_lines(sources).items() if lines & touched}
+
+
+def lines_changed_since(base, deletions=False):
     """The lines changed since BASE, uncommitted changes included."""
     diff = subprocess.run(
         [
@@ -56,7 +89,7 @@ def lines_changed_since(base):
     )
     if diff.returncode != 0:
         raise Failure(f"tools/mutants: cannot tell the lines changed since {base}")
-    return changed_lines(diff.stdout)
+    return changed_lines(diff.stdout, deletions)
 
 
 def line_of(row, sources="."):
@@ -78,11 +111,14 @@ def runs_whatever_changed(row):
     return not row.generated or row.file == "main.cpp" or row.file.startswith("cmake/")
 
 
-def in_scope(row, changed, sources="."):
-    """Whether --changed (CHANGED, the lines changed) leaves ROW to run:
-    any but a generated fault in a script on a line not changed. One whose
-    text is not in its file runs, to say so."""
+def in_scope(row, changed, sources=".", cases=frozenset()):
+    """Whether --changed (CHANGED, the lines changed; CASES, the cases
+    changed) leaves ROW to run: any but a generated fault in a script on a
+    line not changed, none of whose cases changed. One whose text is not in
+    its file runs, to say so."""
     if changed is None or runs_whatever_changed(row):
+        return True
+    if any(check.kind == "script" and check.arg in cases for check in row.checks):
         return True
     line = line_of(row, sources)
     return line is None or (row.file, line) in changed
