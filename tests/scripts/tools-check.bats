@@ -45,6 +45,18 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   done
 }
 
+# The plain gate checks the packagers' build as a plain configure makes
+# it, whatever flags and compiler the caller's environment names.
+@test "check_plain_clears_build_environment" {
+  local copy=$work/plain
+  copy_of_sources "$copy"
+  capture env CXXFLAGS="-O0 -DFROM_ENVIRONMENT" LDFLAGS=-Wl,-z,execstack CXX=clang++ "$copy/tools/check" plain
+  expect status "$status" 0
+  expect "compiler of the packagers' build" \
+    "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$copy/build/plain/CMakeCache.txt")" /usr/bin/c++
+  rm -rf "$copy"
+}
+
 # CMake writes C++ files of its own into a build directory, whatever its
 # name; they are not the project's, and the copy is no git checkout.
 # bats test_tags=covers:tools-common
