@@ -6,7 +6,7 @@
 source "$BATS_TEST_DIRNAME/helpers.bash"
 
 # The harness in a copy, with a file of cases of its own: one that fails
-# two assertions, two that hold, one whose step fails, one that needs a
+# two assertions, one that fails one in a function, two that hold, one whose step fails, one that needs a
 # command that is not there and one that does not end, with processes in a
 # process group and a session of their own, which runs with a case limit
 # of 1 s.
@@ -20,11 +20,18 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     '@test "holds" { expect "a value" 1 1; expect_match "a pattern" abc "a*"; }' \
     '@test "holds_too" { expect "a value" 1 1; }' '@test "breaks" { false; }' \
     '@test "lacks" { needs no-such-command no-such-package; }' \
-    '@test "hangs" { sleep 600 & setsid -f sleep 600; timeout 900 sleep 600; }' >"$self/tests/scripts/self.bats"
+    '@test "hangs" { sleep 600 & setsid -f sleep 600; timeout 900 sleep 600; }' \
+    'in_a_function() { expect "in a function" 5 6; }' '@test "fails_in_a_function" {' '  in_a_function' '}' \
+    >"$self/tests/scripts/self.bats"
   capture "$self/tests/tools_test.sh" fails
   expect "status of a failing case" "$status" 1
   expect "report of a failing case" "$(grep -v '^#' <<<"$out")" $'1..1\nnot ok 1 fails\n0 passed, 1 failed'
   expect "assertions of a failing case" "$(grep '^# FAIL' <<<"$out")" $'# FAIL fails: a value\n# FAIL fails: another'
+  expect "where they are" "$(grep '^#   at:' <<<"$out")" \
+    "$(printf '#   at:       tests/scripts/self.bats:%s\n' 2 2)"
+  capture "$self/tests/tools_test.sh" fails_in_a_function
+  expect "where an assertion in a function is" "$(grep '^#   at:' <<<"$out")" \
+    "#   at:       tests/scripts/self.bats:8"
   capture "$self/tests/tools_test.sh" holds
   expect "status of a passing case" "$status" 0
   expect "report of a passing case" "$out" $'1..1\nok 1 holds\n1 passed, 0 failed'

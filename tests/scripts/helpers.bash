@@ -62,11 +62,13 @@ end_holders() {
   done
 }
 
-# expect WHAT ACTUAL EXPECTED: one assertion of the current case.
+# expect WHAT ACTUAL EXPECTED: one assertion of the current case. A failed
+# one says where it is written, by which tools/mutants tells assertions
+# apart.
 expect() {
   if [[ $2 != "$3" ]]; then
     printf 'FAIL %s: %s\n  got:      %q\n  expected: %q\n' "$current" "$1" "$2" "$3"
-    failed+=("$current")
+    assertion_at
   fi
 }
 # expect_match WHAT ACTUAL GLOB
@@ -74,8 +76,16 @@ expect_match() {
   # shellcheck disable=SC2053 # a glob, matched as one
   if [[ $2 != $3 ]]; then
     printf 'FAIL %s: %s\n  got:      %q\n  expected: %s\n' "$current" "$1" "$2" "$3"
-    failed+=("$current")
+    assertion_at
   fi
+}
+# The failed assertion's file and line, and the case's failure. bats runs a
+# copy of the file of cases, line for line, under another name.
+assertion_at() {
+  local file=${BASH_SOURCE[2]}
+  [[ $file == */helpers.bash ]] || file=$BATS_TEST_FILENAME
+  printf '  at:       tests/scripts/%s:%s\n' "${file##*/}" "${BASH_LINENO[1]}"
+  failed+=("$current")
 }
 
 # capture COMMAND...: its status, standard output and standard error in
