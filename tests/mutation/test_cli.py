@@ -27,7 +27,7 @@ class FakePool:
 
     ran = []
 
-    def __init__(self, work, logs, jobs):
+    def __init__(self, work, logs, jobs, universe=None):
         self.killers = {}
 
     def run(self, baselines, passed, rows):
@@ -90,6 +90,9 @@ class CommandLine(unittest.TestCase):
             (["--changed", "a"], None, set(), True, ["a"]),
             (["--changed", "3"], None, set(), True, ["3"]),
         ]:
+            with self.subTest(argv=["--assertions"] + argv):
+                self.assertEqual(cli.Options(["--assertions"] + argv).assertions, True)
+                self.assertEqual(cli.Options(argv).assertions, False)
             with self.subTest(argv=argv):
                 options = cli.Options(argv)
                 self.assertEqual(

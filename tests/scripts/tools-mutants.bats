@@ -52,7 +52,8 @@ limited() {
 
 # tools/mutants' own errors, each status 2 with its message before it
 # builds anything, in a copy: a table that is not there, a generator that
-# fails, a listing that is not there or short of a field, a mutant named
+# fails, a listing that is not there (the redundant assertions' too, for
+# --assertions) or short of a field, a mutant named
 # that no row has, lines changed that git cannot tell, and what a row's
 # checks need missing (cmake, clang++ for a Clang suite, an architecture's
 # toolchain file, its cross compiler). Each row: what is done to the copy,
@@ -78,7 +79,8 @@ limited() {
     "-|--table $work/clang.tsv|cmake|tools/mutants: needs cmake, from Debian's package cmake" \
     "-|--table $work/clang.tsv|clang++|tools/mutants: needs clang++, from Debian's package clang" \
     "-|--table $work/far.tsv|-|tools/mutants: no cmake/toolchains/sparc64.cmake for cross sparc64" \
-    "-|--table $work/near.tsv|s390x-linux-gnu-g++|tools/mutants: needs s390x-linux-gnu-g++, from Debian's package g++-s390x-linux-gnu"; do
+    "-|--table $work/near.tsv|s390x-linux-gnu-g++|tools/mutants: needs s390x-linux-gnu-g++, from Debian's package g++-s390x-linux-gnu" \
+    "mv tests/mutants-redundant.tsv $work|--assertions --table $work/clang.tsv|-|tools/mutants: no tests/mutants-redundant.tsv"; do
     IFS='|' read -r setup args without message <<<"$row"
     [[ $setup == - ]] || (cd "$copy" && eval "$setup")
     case $without in
@@ -94,6 +96,7 @@ limited() {
     expect "builds: $message" "$(ls "$copy/build" 2>/dev/null)" ""
     cp tools/generate-mutants "$copy/tools/generate-mutants"
     cp "$work/equivalent.tsv" "$copy/tests/mutants-equivalent.tsv"
+    cp tests/mutants-redundant.tsv "$copy/tests"
   done
   rm -rf "$copy"
 }
@@ -281,6 +284,50 @@ limited() {
   expect "status with no record" "$status" 0
   expect "message with no record" "$err" \
     "tools/mutants: no commit of the whole set's last pass to compare with, so every fault runs"
+  rm -rf "$copy"
+}
+
+# --changed --assertions judges the assertions on the lines changed since
+# the whole set passed, by what each fault run failed: one that a fault
+# fails alone is needed, one that none does must be listed as redundant,
+# and one listed that a fault needs is stale. In a checkout of its own,
+# where two assertions of tests-run_gtest.bats, which one fault each fails
+# alone, gain a comment, and a third, which nothing fails, is added.
+@test "mutants_assertions_changed" {
+  local copy=$work/assertions file=tests/scripts/tests-run_gtest.bats
+  needs git git
+  local git=(git -C "$copy" -c user.name=t -c user.email=t@example.org)
+  local run=("$copy/tools/mutants" --jobs 2 --passed script --changed --assertions
+    listing_before_status gen_run_gtest_18_status)
+  copy_of_sources "$copy"
+  "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
+  "${git[@]}" rev-parse HEAD >"$copy/tests/mutants-whole-set"
+  sed -i '33s/$/ # first/; 37s/$/ # second/; 37a\  expect "always holds" 1 1' "$copy/$file"
+  capture "${run[@]}"
+  expect "status with an assertion unneeded" "$status" 1
+  expect "assertions judged" "$(grep -v '^killed' <<<"$out")" \
+    "needed       $file:33 (expect \"status of a listing that fails\" \"\$status\" 4 # first): by listing_before_status
+needed       $file:37 (expect \"status without a temporary file\" \"\$status\" 2 # second): by gen_run_gtest_18_status
+UNNEEDED     $file:38 (expect \"always holds\" 1 1): no fault fails it alone"
+  expect "message with an assertion unneeded" "$err" \
+    "tools/mutants: an assertion that no fault needs is not listed as redundant"
+  expect "what each fault failed" "$(<"$copy/build/mutants/assertions.tsv")" \
+    "gen_run_gtest_18_status	$file:37
+listing_before_status	$file:33"
+  printf '%s\t%s\t%s\n' "$file" 'expect "always holds" 1 1' 'it holds' >>"$copy/tests/mutants-redundant.tsv"
+  capture "${run[@]}"
+  expect "status with it listed" "$status" 0
+  expect "line of the one listed" "$(grep '^redundant' <<<"$out")" \
+    "redundant    $file:38 (expect \"always holds\" 1 1): it holds"
+  expect "summary with it listed" "${out##*$'\n'}" \
+    "tools/mutants: 2 killed, 0 stillborn, 0 equivalent; assertions: 2 needed, 1 redundant"
+  # shellcheck disable=SC2016 # the assertion's text, as the listing keys it
+  printf '%s\t%s\t%s\n' "$file" 'expect "status without a temporary file" "$status" 2 # second' 'no' \
+    >>"$copy/tests/mutants-redundant.tsv"
+  capture "${run[@]}"
+  expect "status with a needed one listed" "$status" 1
+  expect "line of a needed one listed" "$(grep '^STALE' <<<"$out")" \
+    "STALE        $file:37 (expect \"status without a temporary file\" \"\$status\" 2 # second): listed as redundant, but gen_run_gtest_18_status needs it"
   rm -rf "$copy"
 }
 

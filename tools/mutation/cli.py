@@ -10,7 +10,9 @@ import traceback
 from pathlib import Path
 
 from mutation import Failure, common, generate
+from mutation.assertions import Universe, needed, test_name
 from mutation.plan import (
+    case_lines,
     cases_changed,
     costliest_first,
     cost,
@@ -24,12 +26,13 @@ from mutation.verdict import Result, Verdict
 from mutation.workers import Pool
 
 USAGE = (
-    "usage: tools/mutants [--table FILE] [--jobs N] [--passed KIND,...] [--changed] [NAME...],"
-    " KIND one of check, script, fresh"
+    "usage: tools/mutants [--table FILE] [--jobs N] [--passed KIND,...] [--changed]"
+    " [--assertions] [NAME...], KIND one of check, script, fresh"
 )
 TABLE = "tests/mutants.tsv"
 EQUIVALENTS = "tests/mutants-equivalent.tsv"
 KILLERS = "tests/mutants-killers.tsv"
+REDUNDANT = "tests/mutants-redundant.tsv"
 PASSED = r"(check|script|fresh)(,(check|script|fresh))*"
 
 
@@ -40,7 +43,7 @@ class Options:
         self.table, self.generated = TABLE, True
         # One worker per core it may run on, as nproc counts them.
         self.jobs = len(os.sched_getaffinity(0))
-        self.passed, self.changed = set(), False
+        self.passed, self.changed, self.assertions = set(), False, False
         while argv and argv[0].startswith("-"):
             option, value = argv[0], argv[1] if len(argv) > 1 else None
             if option == "--table" and value is not None:
@@ -49,9 +52,9 @@ class Options:
                 self.jobs = int(value)
             elif option == "--passed" and re.fullmatch(PASSED, value or ""):
                 self.passed.update(value.split(","))
-            elif option == "--changed":
+            elif option in ("--changed", "--assertions"):
                 argv = argv[1:]
-                self.changed = True
+                setattr(self, option[2:], True)
                 continue
             else:
                 raise Failure(USAGE)
@@ -93,8 +96,9 @@ def check_tools(checks):
 
 
 def select(table, options, equivalents):
-    """The rows to run, and the lines of result of those not run: the
-    equivalent ones among the rows chosen."""
+    """The rows to run, the lines of result of those not run (the
+    equivalent ones among the rows chosen), and with --changed the lines
+    changed (None for every line)."""
     unknown = [
         name for name in options.names if name not in {row.name for row in table.rows}
     ]
@@ -128,7 +132,7 @@ def select(table, options, equivalents):
             run.append(row)
         else:
             said.append(Result(Verdict.EQUIVALENT, f"{row.name}: {reason}"))
-    return run, said
+    return run, said, changed
 
 
 def stale(table, listing, what):
@@ -176,6 +180,98 @@ def write_killers(table, hints, decided, written):
         )
 
 
+def assertion_scope(universe, options, changed):
+    """The assertions that --assertions judges: with --changed those on a
+    line changed, otherwise with names or a table of its own none, and
+    else all."""
+    if changed is not None:
+        return {
+            name
+            for name, (file, _) in universe.keys.items()
+            if any((file, n) in changed for n in universe.lines(name))
+        }
+    if options.names or not options.generated:
+        return set()
+    return set(universe.keys)
+
+
+def runs_every_check(rows, scope, options):
+    """The rows whose every check runs under --assertions: all, or with
+    --changed those that the assertions judged can fail in: the faults of
+    their cases, and for the C++ and CMake ones, every suite's."""
+    if not options.changed or options.names:
+        return {row.name for row in rows}
+    judged = {(file, int(line)) for file, line in (n.rsplit(":", 1) for n in scope)}
+    owners = {case for case, lines in case_lines().items() if lines & judged}
+    suites = any(not file.startswith("tests/scripts/") for file, _ in judged)
+    return {
+        row.name
+        for row in rows
+        if any(
+            check.kind == "script"
+            and check.arg in owners
+            or check.kind == "suite"
+            and suites
+            for check in row.checks
+        )
+    }
+
+
+def judge(universe, scope, tests, failures, listing):
+    """A line of result for each assertion of SCOPE, and each test of TESTS
+    (those of the tables of cases), by the faults that need them (FAILURES,
+    what each fault failed) or the reason LISTING gives; a listing that no
+    longer holds is stale."""
+    by = needed(failures)
+    results = []
+    items = [(name, universe.keys[name]) for name in sorted(scope)]
+    items += [(f"test {test}", ("test", test)) for test in sorted(tests)]
+    for item, entry in items:
+        fault, reason = by.get(item), listing.get(entry)
+        where = f"{item} ({entry[1]})" if entry[0] != "test" else item
+        if fault is not None and reason is not None:
+            results.append(
+                Result(
+                    Verdict.STALE, f"{where}: listed as redundant, but {fault} needs it"
+                )
+            )
+        elif fault is not None:
+            results.append(Result(Verdict.NEEDED, f"{where}: by {fault}"))
+        elif reason is not None:
+            results.append(Result(Verdict.REDUNDANT, f"{where}: {reason}"))
+        else:
+            results.append(
+                Result(Verdict.UNNEEDED, f"{where}: no fault fails it alone")
+            )
+    return results
+
+
+def assertions_judged(universe, scope, listing, baselines, pool, logs):
+    """The lines of result of --assertions, LISTING the redundant ones; what
+    each fault failed goes to LOGS/assertions.tsv. The tests of the tables
+    of cases, as the suites' patterns name them, are judged with a whole
+    run alone, which judges every assertion."""
+    with open(logs / "assertions.tsv", "w") as written:
+        for fault, failed in sorted(pool.failures.items()):
+            print(fault, " | ".join(sorted(failed)), sep="\t", file=written)
+    tests = set()
+    if scope == set(universe.keys):
+        tests = {test_name(t) for b in baselines for t in b.named if "/" in t}
+    results = judge(universe, scope, tests, pool.failures, listing)
+    if scope == set(universe.keys):
+        known = {entry for entry in universe.keys.values()}
+        known |= {("test", test) for test in tests}
+        results += [
+            Result(
+                Verdict.STALE,
+                f"{file}: {key} is listed as redundant, but is no assertion",
+            )
+            for file, key in listing
+            if (file, key) not in known and (file != "test" or tests)
+        ]
+    return results
+
+
 def mutants(argv):
     """Plants each fault of a table, one at a time, in a copy of the
     sources, and runs the checks named beside it until one fails."""
@@ -197,12 +293,16 @@ def mutants(argv):
         equivalents = read_listing(EQUIVALENTS, "reason")
         hints = read_listing(KILLERS, "check")
     put_killers_first(table.rows, hints, KILLERS)
-    run, said = select(table, options, equivalents)
+    run, said, changed = select(table, options, equivalents)
     if options.generated:
         said += stale(table, equivalents, "is listed as equivalent")
         said += stale(table, hints, "has a check listed to run first")
     used = list({check.index: check for row in run for check in row.checks}.values())
     check_tools(used)
+    universe = scope = None
+    if options.assertions:
+        universe, redundant = Universe(), read_listing(REDUNDANT, "reason")
+        scope = assertion_scope(universe, options, changed)
 
     try:
         # Where mktemp makes it: TMPDIR, not Python's own fallbacks.
@@ -214,7 +314,9 @@ def mutants(argv):
     try:
         logs = Path.cwd() / "build/mutants"
         fresh_logs(logs)
-        pool = Pool(work, logs, options.jobs)
+        pool = Pool(work, logs, options.jobs, universe)
+        if universe is not None:
+            pool.every = runs_every_check(run, scope, options)
         baselines, results = pool.run(
             costliest_first(used, cost),
             options.passed,
@@ -227,6 +329,11 @@ def mutants(argv):
     ]
     for result in sorted(every, key=lambda result: (result.text, str(result))):
         print(result)
+    if universe is not None:
+        judged = assertions_judged(universe, scope, redundant, baselines, pool, logs)
+        for result in judged:
+            print(result)
+        every += judged
     if options.generated:
         write_killers(table, hints, pool.killers, logs / "killers.tsv")
     verdicts = [result.verdict for result in every]
@@ -239,10 +346,21 @@ def mutants(argv):
             "tools/mutants: not every mutant was killed, or the list of equivalent ones is stale",
             1,
         )
+    if Verdict.UNNEEDED in verdicts:
+        raise Failure(
+            "tools/mutants: an assertion that no fault needs is not listed as redundant",
+            1,
+        )
     print(
         f"tools/mutants: {verdicts.count(Verdict.KILLED)} killed,"
         f" {verdicts.count(Verdict.STILLBORN)} stillborn,"
         f" {verdicts.count(Verdict.EQUIVALENT)} equivalent"
+        + (
+            f"; assertions: {verdicts.count(Verdict.NEEDED)} needed,"
+            f" {verdicts.count(Verdict.REDUNDANT)} redundant"
+            if universe is not None
+            else ""
+        )
     )
     return 0
 

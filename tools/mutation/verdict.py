@@ -11,6 +11,11 @@ class Verdict(enum.Enum):
     EQUIVALENT = "equivalent"
     STALE = "STALE"
     ERROR = "ERROR"
+    # Of an assertion: a fault fails it alone, a listing says why none
+    # need, or neither.
+    NEEDED = "needed"
+    REDUNDANT = "redundant"
+    UNNEEDED = "UNNEEDED"
 
 
 @dataclass

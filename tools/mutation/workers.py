@@ -18,6 +18,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from mutation import common
+from mutation.assertions import failed_in, test_name
 from mutation.plan import builds_something, read_anew
 from mutation.table import expand
 from mutation.verdict import Outcome, Result, Verdict, decide
@@ -54,17 +55,12 @@ def build_commands(check):
     return []
 
 
-def check_command(check):
+def check_command(check, every=False):
     if check.kind == "suite":
         # The first failure decides; a mutant that hangs costs one timeout.
-        return [
-            "ctest",
-            "--preset",
-            check.arg,
-            "-R",
-            check.pattern,
-            "--stop-on-failure",
-        ]
+        # EVERY runs every test, for each assertion that fails.
+        stop = [] if every else ["--stop-on-failure"]
+        return ["ctest", "--preset", check.arg, "-R", check.pattern] + stop
     return {
         "check": ["tools/check", "--fail-fast", check.arg],
         "bench": ["bench/startup.sh", "--counted"],
@@ -78,10 +74,10 @@ def build(check, copy, log):
     return all(run(command, copy, log) == 0 for command in build_commands(check))
 
 
-def run_check(check, copy, log):
+def run_check(check, copy, log, every=False):
     if check.kind == "suite":
         failed_list(check, copy).unlink(missing_ok=True)
-    return run(check_command(check), copy, log)
+    return run(check_command(check, every), copy, log)
 
 
 def failed_list(check, copy):
@@ -139,8 +135,11 @@ class CopyFailed(Exception):
 class Pool:
     """The workers of one run, their copies under WORK, the logs in LOGS."""
 
-    def __init__(self, work, logs, jobs):
+    def __init__(self, work, logs, jobs, universe=None):
+        """With UNIVERSE (assertions.Universe), every check of each mutant
+        that every names runs, and what each failed is kept in failures."""
         self.work, self.logs, self.jobs = Path(work), Path(logs), jobs
+        self.universe, self.failures, self.every = universe, {}, set()
         self.local = threading.local()
         self.lock = threading.Lock()
         self.workers = 0
@@ -245,17 +244,28 @@ class Pool:
         log = self.logs / f"{row.name}.log"
         log.write_bytes(b"")
         built, outcome, decided = set(), Outcome(), None
+        every, failures = row.name in self.every, set()
         for check in row.checks:
-            decided = check
+            if outcome.step is None:
+                decided = check
             if check.build not in built and not build(check, copy, log):
-                outcome = Outcome("build")
+                if outcome.step is None:
+                    outcome = Outcome("build")
+                failures.add(f"the build of {check.given}")
                 break
             built.add(check.build)
-            status = run_check(check, copy, log)
-            if status != 0:
-                failed = failed_tests(check, copy) if check.kind == "suite" else ()
+            start = log.stat().st_size
+            status = run_check(check, copy, log, every)
+            if status == 0:
+                continue
+            failed = failed_tests(check, copy) if check.kind == "suite" else ()
+            if outcome.step is None:
                 outcome = Outcome("check", status, failed)
+            if not every:
                 break
+            failures |= self.failed(check, copy, log, start, failed)
+        if every:
+            self.failures[row.name] = failures
         # What the mutant gave counts only once each check it names has
         # passed on the unchanged sources: their baselines went first, so
         # each is under way already, if not done.
@@ -266,6 +276,19 @@ class Pool:
         if result.verdict in (Verdict.KILLED, Verdict.STILLBORN):
             self.killers[row.entry] = decided.given
         return result
+
+    def failed(self, check, copy, log, start, tests):
+        """What a check that failed failed, from its part of LOG (from
+        START): the assertions, the tests of a table of cases, and the check
+        itself where it failed but in an assertion known."""
+        with open(log, "rb") as output:
+            output.seek(start)
+            text = output.read().decode(errors="replace")
+        found, unknown = failed_in(text, copy, self.universe)
+        found |= {f"test {test_name(test)}" for test in tests if "/" in test}
+        if unknown or not found:
+            found.add(check.given)
+        return found
 
     def run(self, baselines, passed, rows):
         """The results of the BASELINES (checks) and the ROWS, the checks of

@@ -1,0 +1,123 @@
+"""The suites' assertions, which of them a mutant's checks failed, and
+which a fault needs: a fault needs an assertion when that assertion is all
+its checks failed, so that with it gone the fault would survive.
+
+An assertion is named by its file and first line: each expect or
+expect_match of the scripts' tests, each EXPECT_ or ASSERT_ of the C++
+suites, each message(FATAL_ERROR) of the CMake test scripts. A test of a
+C++ table of cases (a name with a /, one per row) is needed likewise, when
+it is the one test that failed."""
+
+import re
+from pathlib import Path
+
+BATS = re.compile(r"\s*(expect|expect_match)\s")
+GTEST = re.compile(r"\s*(EXPECT|ASSERT)_[A-Z_]+\(")
+CMAKE = re.compile(r"\s*message\(FATAL_ERROR")
+
+# Where a failed one says it is: a case's "at:" line, GoogleTest's
+# "FILE:LINE: Failure", CMake's "CMake Error at FILE:LINE (message):".
+FAILED = [
+    re.compile(r"^#?\s*at:\s+(\S+):(\d+)$"),
+    re.compile(r"^(\S+?):(\d+): Failure$"),
+    re.compile(r"^CMake Error at (\S+):(\d+) \(message\):$"),
+]
+
+
+def statements(lines, start):
+    """The first and last lines (from 1) of each statement that START
+    matches in LINES: one that goes on past its line ends at the line that
+    closes its parentheses."""
+    found, depth, first = [], 0, None
+    for n, line in enumerate(lines, 1):
+        if first is None and start.match(line):
+            first, depth = n, 0
+        if first is not None:
+            depth += line.count("(") - line.count(")")
+            if depth <= 0:
+                found.append((first, n))
+                first = None
+    return found
+
+
+class Universe:
+    """Every assertion of the sources under ROOT, by "file:line", each with
+    the key the listings name it by: its file and its first line's text,
+    with "(k of n)" when the text is there more than once."""
+
+    def __init__(self, root="."):
+        self.keys, self.spans = {}, {}
+        kinds = [
+            ("tests/scripts/*.bats", BATS),
+            ("tests/*.cpp", GTEST),
+            ("tests/*.cmake", CMAKE),
+        ]
+        for pattern, start in kinds:
+            for path in sorted(Path(root).glob(pattern)):
+                file = str(path.relative_to(root))
+                lines = path.read_text().splitlines()
+                if start is BATS:
+                    spans = [
+                        (n, n) for n, line in enumerate(lines, 1) if start.match(line)
+                    ]
+                else:
+                    spans = statements(lines, start)
+                texts = [lines[first - 1].strip() for first, _ in spans]
+                for i, ((first, last), text) in enumerate(zip(spans, texts)):
+                    count = texts.count(text)
+                    if count > 1:
+                        text = f"{text} ({texts[:i].count(text) + 1} of {count})"
+                    self.keys[f"{file}:{first}"] = (file, text)
+                    self.spans.setdefault(file, []).append((first, last))
+
+    def lines(self, name):
+        """The lines of the assertion NAME."""
+        file, first = name.rsplit(":", 1)
+        last = dict(self.spans[file])[int(first)]
+        return range(int(first), last + 1)
+
+    def owner(self, file, line):
+        """The assertion whose lines hold LINE of FILE, or None."""
+        for first, last in self.spans.get(file, ()):
+            if first <= line <= last:
+                return f"{file}:{first}"
+        return None
+
+
+def test_name(listed):
+    """A test's name as ctest lists it, without GoogleTest's parameter."""
+    return listed.split("  # GetParam() = ")[0]
+
+
+def failed_in(text, root, universe):
+    """The assertions that a check's output TEXT says failed, run in the
+    copy ROOT, and whether any failure it reports is no known assertion's."""
+    found, unknown = set(), False
+    prefix = str(root).rstrip("/") + "/"
+    for line in text.splitlines():
+        for pattern in FAILED:
+            if match := pattern.match(line):
+                file = match.group(1).removeprefix(prefix)
+                owner = universe.owner(file, int(match.group(2)))
+                if owner is None:
+                    unknown = True
+                else:
+                    found.add(owner)
+    return found, unknown
+
+
+def needed(failures):
+    """Each assertion or test that some fault needs, and the first such
+    fault by name: FAILURES maps each fault to what its checks failed. For
+    the assertions, the tests that failed do not count, and for the tests,
+    the C++ assertions that failed in them do not."""
+    by = {}
+    for fault in sorted(failures):
+        failed = failures[fault]
+        for kept in (
+            {item for item in failed if not item.startswith("test ")},
+            {item for item in failed if not re.match(r"tests/[^/]*\.cpp:", item)},
+        ):
+            if len(kept) == 1:
+                by.setdefault(next(iter(kept)), fault)
+    return by
