@@ -8,7 +8,7 @@ from pathlib import Path
 from types import SimpleNamespace
 
 from mutation import cli
-from mutation.assertions import Universe, failed_in, needed, test_name
+from mutation.assertions import Universe, failed_in, may_need, needed, test_name
 from mutation.table import Check, Row
 from mutation.verdict import Verdict
 
@@ -170,61 +170,67 @@ class Judged(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             universe = fixture(root)
             bats = "tests/scripts/a.bats"
+            one, two = Check("script one", 0, "script", "one"), Check(
+                "script two", 1, "script", "two"
+            )
+            suite = Check("suite dev .", 2, "suite", "dev", ".")
             rows = [
-                Row(
-                    "r1",
-                    bats,
-                    "",
-                    "",
-                    "",
-                    "k",
-                    [Check("script one", 0, "script", "one")],
-                ),
-                Row(
-                    "r2",
-                    bats,
-                    "",
-                    "",
-                    "",
-                    "k",
-                    [Check("script two", 1, "script", "two")],
-                ),
-                Row(
-                    "r3",
-                    "main.cpp",
-                    "",
-                    "",
-                    "",
-                    "",
-                    [Check("suite dev .", 2, "suite", "dev", ".")],
-                ),
+                Row("r1", bats, "", "", "", "k", [one, two]),
+                Row("r2", bats, "", "", "", "k", [two]),
+                Row("r3", "main.cpp", "", "", "", "", [suite]),
             ]
-            for names, generated, changed, scope, every in [
-                (["r1"], True, None, set(), {"r1", "r2", "r3"}),
-                (["r1"], True, {(bats, 4)}, {f"{bats}:4"}, {"r1", "r2", "r3"}),
-                ([], False, None, set(), {"r1", "r2", "r3"}),
-                ([], True, None, set(universe.keys), {"r1", "r2", "r3"}),
-                ([], True, {(bats, 4)}, {f"{bats}:4"}, {"r1"}),
-                ([], True, {(bats, 3), (bats, 5)}, set(), set()),
-                ([], True, {("tests/a.cpp", 3)}, {"tests/a.cpp:2"}, {"r3"}),
+            everything = {"r1", "r2", "r3"}
+            c8 = {(bats, 8), ("tests/i.cmake", 2)}
+            for names, generated, changed, scope, every, first in [
+                (["r1"], True, None, set(), everything, set()),
+                (["r1"], True, {(bats, 4)}, {f"{bats}:4"}, everything, {"script one"}),
+                ([], False, None, set(), everything, set()),
+                ([], True, None, set(universe.keys), everything, set()),
+                ([], True, {(bats, 4)}, {f"{bats}:4"}, {"r1"}, {"script one"}),
+                ([], True, {(bats, 3), (bats, 5)}, set(), set(), set()),
                 (
                     [],
                     True,
-                    {(bats, 8), ("tests/i.cmake", 2)},
+                    {("tests/a.cpp", 3)},
+                    {"tests/a.cpp:2"},
+                    {"r3"},
+                    {"suite dev ."},
+                ),
+                (
+                    [],
+                    True,
+                    c8,
                     {f"{bats}:8", "tests/i.cmake:2"},
-                    {"r2", "r3"},
+                    everything,
+                    {"script two", "suite dev ."},
                 ),
             ]:
-                options = SimpleNamespace(
-                    names=names, generated=generated, changed=changed is not None
-                )
+                options = SimpleNamespace(names=names, generated=generated)
                 with self.subTest(names=names, generated=generated, changed=changed):
                     judged = cli.assertion_scope(universe, options, changed)
                     self.assertEqual(judged, scope)
                     with contextlib.chdir(root):
-                        self.assertEqual(
-                            cli.runs_every_check(rows, judged, options), every
-                        )
+                        plan = cli.every_check_plan(rows, judged, options, changed)
+                    self.assertEqual(
+                        plan, (every, first, None if changed is None else scope)
+                    )
+
+    def test_may_need(self):
+        judged = {"a:1", "a:2"}
+        for failed, judged_, done, may in [
+            (set(), None, True, True),
+            ({"a:9"}, None, True, True),
+            ({"a:9", "a:8"}, None, False, False),
+            ({"a:9", "test T/x"}, None, True, True),
+            (set(), judged, False, True),
+            (set(), judged, True, False),
+            ({"a:1"}, judged, True, True),
+            ({"a:9"}, judged, False, False),
+            ({"a:1", "a:2"}, judged, False, False),
+            ({"check elf"}, judged, False, False),
+        ]:
+            with self.subTest(failed=failed, judged=judged_, done=done):
+                self.assertEqual(may_need(failed, judged_, done), may)
 
 
 if __name__ == "__main__":

@@ -106,18 +106,37 @@ def failed_in(text, root, universe):
     return found, unknown
 
 
+def projections(failed):
+    """What counts of FAILED for the assertions (the tests that failed do
+    not) and for the tests (the C++ assertions that failed in them do
+    not)."""
+    return (
+        {item for item in failed if not item.startswith("test ")},
+        {item for item in failed if not re.match(r"tests/[^/]*\.cpp:", item)},
+    )
+
+
+def may_need(failed, judged, done):
+    """Whether a fault that has failed FAILED so far may yet need one of
+    the assertions or tests JUDGED (None for all), DONE once the checks
+    that hold them have run: once it has failed two things, or with the
+    checks that hold them done, none of them, it cannot."""
+
+    def may(kept):
+        if len(kept) == 1:
+            return judged is None or next(iter(kept)) in judged
+        return not kept and (judged is None or not done)
+
+    return any(may(kept) for kept in projections(failed))
+
+
 def needed(failures):
     """Each assertion or test that some fault needs, and the first such
-    fault by name: FAILURES maps each fault to what its checks failed. For
-    the assertions, the tests that failed do not count, and for the tests,
-    the C++ assertions that failed in them do not."""
+    fault by name: FAILURES maps each fault to what its checks failed, as
+    projections counts it."""
     by = {}
     for fault in sorted(failures):
-        failed = failures[fault]
-        for kept in (
-            {item for item in failed if not item.startswith("test ")},
-            {item for item in failed if not re.match(r"tests/[^/]*\.cpp:", item)},
-        ):
+        for kept in projections(failures[fault]):
             if len(kept) == 1:
                 by.setdefault(next(iter(kept)), fault)
     return by

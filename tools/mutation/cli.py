@@ -195,26 +195,33 @@ def assertion_scope(universe, options, changed):
     return set(universe.keys)
 
 
-def runs_every_check(rows, scope, options):
-    """The rows whose every check runs under --assertions: all, or with
-    --changed those that the assertions judged can fail in: the faults of
-    their cases, and for the C++ and CMake ones, every suite's."""
-    if not options.changed or options.names:
-        return {row.name for row in rows}
+def every_check_plan(rows, scope, options, changed):
+    """For --assertions: the rows whose every check runs, the checks that go
+    first, and the assertions judged that they may need (None for any).
+    With --changed those are the assertions of SCOPE, the checks the cases
+    that hold them (every suite, for a C++ or CMake one), and the rows
+    those of their faults (or every row named); otherwise every row runs
+    every check."""
+    if changed is None:
+        return {row.name for row in rows}, set(), None
     judged = {(file, int(line)) for file, line in (n.rsplit(":", 1) for n in scope)}
     owners = {case for case, lines in case_lines().items() if lines & judged}
     suites = any(not file.startswith("tests/scripts/") for file, _ in judged)
-    return {
+    first = {
+        check.given
+        for row in rows
+        for check in row.checks
+        if check.kind == "script"
+        and check.arg in owners
+        or check.kind == "suite"
+        and suites
+    }
+    every = {
         row.name
         for row in rows
-        if any(
-            check.kind == "script"
-            and check.arg in owners
-            or check.kind == "suite"
-            and suites
-            for check in row.checks
-        )
+        if options.names or any(check.given in first for check in row.checks)
     }
+    return every, first, scope
 
 
 def judge(universe, scope, tests, failures, listing):
@@ -316,7 +323,9 @@ def mutants(argv):
         fresh_logs(logs)
         pool = Pool(work, logs, options.jobs, universe)
         if universe is not None:
-            pool.every = runs_every_check(run, scope, options)
+            pool.every, pool.first, pool.judged = every_check_plan(
+                run, scope, options, changed
+            )
         baselines, results = pool.run(
             costliest_first(used, cost),
             options.passed,

@@ -18,7 +18,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from mutation import common
-from mutation.assertions import failed_in, test_name
+from mutation.assertions import failed_in, may_need, test_name
 from mutation.plan import builds_something, read_anew
 from mutation.table import expand
 from mutation.verdict import Outcome, Result, Verdict, decide
@@ -137,9 +137,12 @@ class Pool:
 
     def __init__(self, work, logs, jobs, universe=None):
         """With UNIVERSE (assertions.Universe), every check of each mutant
-        that every names runs, and what each failed is kept in failures."""
+        that every names runs, those of first first, for as long as it may
+        need one of the assertions judged (None for all), and what each
+        failed is kept in failures."""
         self.work, self.logs, self.jobs = Path(work), Path(logs), jobs
         self.universe, self.failures, self.every = universe, {}, set()
+        self.judged, self.first = None, set()
         self.local = threading.local()
         self.lock = threading.Lock()
         self.workers = 0
@@ -245,9 +248,15 @@ class Pool:
         log.write_bytes(b"")
         built, outcome, decided = set(), Outcome(), None
         every, failures = row.name in self.every, set()
-        for check in row.checks:
+        checks = row.checks
+        if every:
+            # The checks that hold the assertions judged go first.
+            checks = sorted(checks, key=lambda check: check.given not in self.first)
+        for n, check in enumerate(checks):
             if outcome.step is None:
                 decided = check
+            elif not every:
+                break
             if check.build not in built and not build(check, copy, log):
                 if outcome.step is None:
                     outcome = Outcome("build")
@@ -256,15 +265,15 @@ class Pool:
             built.add(check.build)
             start = log.stat().st_size
             status = run_check(check, copy, log, every)
-            if status == 0:
-                continue
-            failed = failed_tests(check, copy) if check.kind == "suite" else ()
-            if outcome.step is None:
-                outcome = Outcome("check", status, failed)
-            if not every:
-                break
-            failures |= self.failed(check, copy, log, start, failed)
-        if every:
+            if status != 0:
+                failed = failed_tests(check, copy) if check.kind == "suite" else ()
+                if outcome.step is None:
+                    outcome = Outcome("check", status, failed)
+                if every:
+                    failures |= self.failed(check, copy, log, start, failed)
+            done = all(check.given not in self.first for check in checks[n + 1 :])
+            every = every and may_need(failures, self.judged, done)
+        if row.name in self.every:
             self.failures[row.name] = failures
         # What the mutant gave counts only once each check it names has
         # passed on the unchanged sources: their baselines went first, so
