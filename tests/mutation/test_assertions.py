@@ -130,9 +130,18 @@ class Judged(unittest.TestCase):
             (bats, 'expect status "$status" 0 (2 of 2)'): "the same as the first",
             ("tests/a.cpp", "EXPECT_EQ(a,"): "said twice",
         }
-        failures = {"f": {"tests/a.cpp:2"}, "g": {f"{bats}:8", "x"}, "h": {"test T/x"}}
+        # k needs a.cpp:4 once the redundant one it fails too has gone;
+        # m, whose every check ran, fails nothing else, and n may have.
+        failures = {
+            "f": {"tests/a.cpp:2"},
+            "g": {f"{bats}:8", "x"},
+            "h": {"test T/x"},
+            "k": {"tests/a.cpp:4", f"{bats}:4"},
+            "m": {f"{bats}:4", "tests/a.cpp:2"},
+            "n": {f"{bats}:4", "tests/a.cpp:2"},
+        }
         results = cli.judge(
-            universe, set(universe.keys), {"T/x", "T/y"}, failures, listing
+            universe, set(universe.keys), {"T/x", "T/y"}, failures, listing, {"k", "m"}
         )
         self.assertEqual(
             [(result.verdict, result.text) for result in results],
@@ -141,10 +150,7 @@ class Judged(unittest.TestCase):
                     Verdict.STALE,
                     "tests/a.cpp:2 (EXPECT_EQ(a,): listed as redundant, but f needs it",
                 ),
-                (
-                    Verdict.UNNEEDED,
-                    'tests/a.cpp:4 (ASSERT_TRUE(c) << "d";): no fault fails it alone',
-                ),
+                (Verdict.NEEDED, 'tests/a.cpp:4 (ASSERT_TRUE(c) << "d";): by k'),
                 (
                     Verdict.UNNEEDED,
                     'tests/i.cmake:2 (message(FATAL_ERROR "x: "): no fault fails it alone',
@@ -163,6 +169,10 @@ class Judged(unittest.TestCase):
                 ),
                 (Verdict.NEEDED, "test T/x: by h"),
                 (Verdict.UNNEEDED, "test T/y: no fault fails it alone"),
+                (
+                    Verdict.STALE,
+                    f"m: fails nothing but what is listed as redundant: tests/a.cpp:2, {bats}:4",
+                ),
             ],
         )
 
@@ -228,6 +238,9 @@ class Judged(unittest.TestCase):
             ({"a:9"}, judged, False, False),
             ({"a:1", "a:2"}, judged, False, False),
             ({"check elf"}, judged, False, False),
+            ({"tests/w.cpp:2", "a:9"}, None, False, False),
+            ({"tests/w.cpp:2", "tests/w.cpp:3", "test T/x"}, None, True, True),
+            ({"tests/w.cpp:2", "tests/w.cpp:3", "test T/x"}, judged, False, False),
         ]:
             with self.subTest(failed=failed, judged=judged_, done=done):
                 self.assertEqual(may_need(failed, judged_, done), may)

@@ -122,12 +122,16 @@ def may_need(failed, judged, done):
     that hold them have run: once it has failed two things, or with the
     checks that hold them done, none of them, it cannot."""
 
-    def may(kept):
+    def may(kept, tests):
         if len(kept) == 1:
-            return judged is None or next(iter(kept)) in judged
+            item = next(iter(kept))
+            return item.startswith("test ") == tests and (
+                judged is None or item in judged
+            )
         return not kept and (judged is None or not done)
 
-    return any(may(kept) for kept in projections(failed))
+    lines, tests = projections(failed)
+    return may(lines, False) or may(tests, True)
 
 
 def needed(failures):
@@ -136,7 +140,9 @@ def needed(failures):
     projections counts it."""
     by = {}
     for fault in sorted(failures):
-        for kept in projections(failures[fault]):
-            if len(kept) == 1:
-                by.setdefault(next(iter(kept)), fault)
+        lines, tests = projections(failures[fault])
+        if len(lines) == 1:
+            by.setdefault(next(iter(lines)), fault)
+        if len(tests) == 1 and next(iter(tests)).startswith("test "):
+            by.setdefault(next(iter(tests)), fault)
     return by

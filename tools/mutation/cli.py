@@ -224,31 +224,51 @@ def every_check_plan(rows, scope, options, changed):
     return every, first, scope
 
 
-def judge(universe, scope, tests, failures, listing):
+def listed_items(universe, listing):
+    """The assertions and tests that LISTING says are redundant."""
+    tests = {f"test {key}" for file, key in listing if file == "test"}
+    return tests | {name for name, entry in universe.keys.items() if entry in listing}
+
+
+def judge(universe, scope, tests, failures, listing, complete=()):
     """A line of result for each assertion of SCOPE, and each test of TESTS
     (those of the tables of cases), by the faults that need them (FAILURES,
-    what each fault failed) or the reason LISTING gives; a listing that no
-    longer holds is stale."""
-    by = needed(failures)
+    what each fault failed) or the reason LISTING gives. What is listed as
+    redundant could go: a fault needs what is left once it has gone, and
+    none may need it, nor, among the faults whose every check ran
+    (COMPLETE), fail nothing else."""
+    redundant = listed_items(universe, listing)
+    listed_by = needed(failures)
+    by = needed({fault: failed - redundant for fault, failed in failures.items()})
     results = []
     items = [(name, universe.keys[name]) for name in sorted(scope)]
     items += [(f"test {test}", ("test", test)) for test in sorted(tests)]
     for item, entry in items:
         fault, reason = by.get(item), listing.get(entry)
         where = f"{item} ({entry[1]})" if entry[0] != "test" else item
-        if fault is not None and reason is not None:
+        if reason is not None and item in listed_by:
             results.append(
                 Result(
-                    Verdict.STALE, f"{where}: listed as redundant, but {fault} needs it"
+                    Verdict.STALE,
+                    f"{where}: listed as redundant, but {listed_by[item]} needs it",
                 )
             )
-        elif fault is not None:
-            results.append(Result(Verdict.NEEDED, f"{where}: by {fault}"))
         elif reason is not None:
             results.append(Result(Verdict.REDUNDANT, f"{where}: {reason}"))
+        elif fault is not None:
+            results.append(Result(Verdict.NEEDED, f"{where}: by {fault}"))
         else:
             results.append(
                 Result(Verdict.UNNEEDED, f"{where}: no fault fails it alone")
+            )
+    for fault in sorted(complete):
+        if failures[fault] and failures[fault] <= redundant:
+            results.append(
+                Result(
+                    Verdict.STALE,
+                    f"{fault}: fails nothing but what is listed as redundant:"
+                    f" {', '.join(sorted(failures[fault]))}",
+                )
             )
     return results
 
@@ -264,7 +284,7 @@ def assertions_judged(universe, scope, listing, baselines, pool, logs):
     tests = set()
     if scope == set(universe.keys):
         tests = {test_name(t) for b in baselines for t in b.named if "/" in t}
-    results = judge(universe, scope, tests, pool.failures, listing)
+    results = judge(universe, scope, tests, pool.failures, listing, pool.complete)
     if scope == set(universe.keys):
         known = {entry for entry in universe.keys.values()}
         known |= {("test", test) for test in tests}
@@ -326,6 +346,7 @@ def mutants(argv):
             pool.every, pool.first, pool.judged = every_check_plan(
                 run, scope, options, changed
             )
+            pool.redundant = listed_items(universe, redundant)
         baselines, results = pool.run(
             costliest_first(used, cost),
             options.passed,

@@ -138,11 +138,13 @@ class Pool:
     def __init__(self, work, logs, jobs, universe=None):
         """With UNIVERSE (assertions.Universe), every check of each mutant
         that every names runs, those of first first, for as long as it may
-        need one of the assertions judged (None for all), and what each
-        failed is kept in failures."""
+        need one of the assertions judged (None for all), redundant ones
+        aside; what each failed is kept in failures, and those that ran
+        every check in complete."""
         self.work, self.logs, self.jobs = Path(work), Path(logs), jobs
         self.universe, self.failures, self.every = universe, {}, set()
-        self.judged, self.first = None, set()
+        self.judged, self.first, self.redundant = None, set(), set()
+        self.complete = set()
         self.local = threading.local()
         self.lock = threading.Lock()
         self.workers = 0
@@ -272,9 +274,11 @@ class Pool:
                 if every:
                     failures |= self.failed(check, copy, log, start, failed)
             done = all(check.given not in self.first for check in checks[n + 1 :])
-            every = every and may_need(failures, self.judged, done)
+            every = every and may_need(failures - self.redundant, self.judged, done)
         if row.name in self.every:
             self.failures[row.name] = failures
+            if every:
+                self.complete.add(row.name)
         # What the mutant gave counts only once each check it names has
         # passed on the unchanged sources: their baselines went first, so
         # each is under way already, if not done.
