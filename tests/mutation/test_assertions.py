@@ -233,6 +233,8 @@ class Judged(unittest.TestCase):
             ({"a:9", "a:8"}, None, False, False),
             ({"a:9", "test T/x"}, None, True, True),
             (set(), judged, False, True),
+            ({"a:9"}, judged, False, False),
+            ({"tests/w.cpp:2"}, judged | {"test T/x"}, False, True),
             (set(), judged, True, False),
             ({"a:1"}, judged, True, True),
             ({"a:9"}, judged, False, False),

@@ -131,7 +131,8 @@ def may_need(failed, judged, done):
         return not kept and (judged is None or not done)
 
     lines, tests = projections(failed)
-    return may(lines, False) or may(tests, True)
+    judges_tests = judged is None or any(item.startswith("test ") for item in judged)
+    return may(lines, False) or judges_tests and may(tests, True)
 
 
 def needed(failures):

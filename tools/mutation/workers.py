@@ -252,8 +252,12 @@ class Pool:
         every, failures = row.name in self.every, set()
         checks = row.checks
         if every:
-            # The checks that hold the assertions judged go first.
-            checks = sorted(checks, key=lambda check: check.given not in self.first)
+            # The listed killer first, as ever (it most likely tells at once
+            # that no assertion judged can be needed), then the checks that
+            # hold the assertions judged.
+            checks = checks[:1] + sorted(
+                checks[1:], key=lambda check: check.given not in self.first
+            )
         for n, check in enumerate(checks):
             if outcome.step is None:
                 decided = check
