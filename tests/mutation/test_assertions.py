@@ -11,6 +11,7 @@ from mutation import cli
 from mutation.assertions import Universe, failed_in, may_need, needed, test_name
 from mutation.table import Check, Row
 from mutation.verdict import Verdict
+from mutation.workers import Pool
 
 BATS = """\
 @test "one" {
@@ -97,6 +98,43 @@ class Assertions(unittest.TestCase):
             with self.subTest(text=text):
                 self.assertEqual(failed_in(text, root, universe), (found, unknown))
 
+    def test_failed(self):
+        """What a failed check's own part of the log says it failed."""
+        with tempfile.TemporaryDirectory() as root:
+            universe = fixture(root)
+            pool = Pool(root, root, 1, universe)
+            log = Path(root, "log")
+            earlier = "#   at:       tests/scripts/a.bats:4\n"
+            suite = Check("suite dev .", 0, "suite", "dev", ".")
+            case = Check("script one", 1, "script", "one")
+            known, unknown = (
+                "#   at:       tests/scripts/a.bats:2\n",
+                "#   at:       tests/scripts/a.bats:3\n",
+            )
+            for check, text, tests, found in [
+                (case, known, (), {"tests/scripts/a.bats:2"}),
+                (case, unknown, (), {"script one"}),
+                (case, known + unknown, (), {"tests/scripts/a.bats:2", "script one"}),
+                (case, "broken\n", (), {"script one"}),
+                (
+                    suite,
+                    "crashed\n",
+                    ("T/x  # GetParam() = x", "A.b"),
+                    {"in suite dev .", "test T/x", "test A.b"},
+                ),
+                (
+                    suite,
+                    f"{root}/tests/a.cpp:3: Failure\n",
+                    ("T/x",),
+                    {"tests/a.cpp:2", "test T/x"},
+                ),
+            ]:
+                with self.subTest(check=check.given, text=text):
+                    log.write_text(earlier + text)
+                    self.assertEqual(
+                        pool.failed(check, root, log, len(earlier), tests), found
+                    )
+
     def test_needed(self):
         failures = {
             "f0": {"a:2"},
@@ -105,6 +143,8 @@ class Assertions(unittest.TestCase):
             "f3": {"a:3", "check elf"},
             "f4": {"tests/w.cpp:9", "test T/x", "test T/y"},
             "f5": set(),
+            "f6": {"in suite dev .", "test T/z"},
+            "f7": {"tests/i.cmake:2", "test Install.X"},
         }
         self.assertEqual(
             needed(failures),
@@ -113,6 +153,10 @@ class Assertions(unittest.TestCase):
                 "tests/w.cpp:2": "f2",
                 "test T/x": "f2",
                 "tests/w.cpp:9": "f4",
+                "in suite dev .": "f6",
+                "test T/z": "f6",
+                "tests/i.cmake:2": "f7",
+                "test Install.X": "f7",
             },
         )
 
@@ -174,6 +218,47 @@ class Judged(unittest.TestCase):
                     f"m: fails nothing but what is listed as redundant: tests/a.cpp:2, {bats}:4",
                 ),
             ],
+        )
+
+    def test_judged_and_written(self):
+        """A whole run judges the tables' tests too, and a listing of what is
+        no assertion or test; a run of some lines judges neither."""
+        with tempfile.TemporaryDirectory() as root:
+            universe = fixture(root)
+            pool = SimpleNamespace(
+                failures={"f": {"tests/a.cpp:2", "test T/x"}, "g": set()},
+                complete=set(),
+            )
+            baselines = [
+                SimpleNamespace(named=("T/x  # GetParam() = x", "A.b")),
+                SimpleNamespace(named=()),
+            ]
+            listing = {("tests/a.cpp", "GONE("): "gone", ("test", "T/gone"): "gone too"}
+            whole = cli.assertions_judged(
+                universe, set(universe.keys), listing, baselines, pool, Path(root)
+            )
+            self.assertEqual(
+                Path(root, "assertions.tsv").read_text(),
+                "f\ttest T/x | tests/a.cpp:2\ng\t\n",
+            )
+            some = cli.assertions_judged(
+                universe, {"tests/a.cpp:2"}, listing, baselines, pool, Path(root)
+            )
+        self.assertEqual(
+            [
+                str(result)
+                for result in whole
+                if "test " in result.text or "listed" in result.text
+            ],
+            [
+                "needed       test T/x: by f",
+                "STALE        tests/a.cpp: GONE( is listed as redundant, but is no assertion",
+                "STALE        test: T/gone is listed as redundant, but is no assertion",
+            ],
+        )
+        self.assertEqual(
+            [str(result) for result in some],
+            ["needed       tests/a.cpp:2 (EXPECT_EQ(a,): by f"],
         )
 
     def test_scope(self):

@@ -311,7 +311,7 @@ needed       $file:37 (expect \"status without a temporary file\" \"\$status\" 2
 UNNEEDED     $file:38 (expect \"always holds\" 1 1): no fault fails it alone"
   expect "message with an assertion unneeded" "$err" \
     "tools/mutants: an assertion that no fault needs is not listed as redundant"
-  expect "what each fault failed" "$(<"$copy/build/mutants/assertions.tsv")" \
+  expect "what each fault failed" "$(cat "$copy/build/mutants/assertions.tsv" 2>&1)" \
     "gen_run_gtest_18_status	$file:37
 listing_before_status	$file:33"
   printf '%s\t%s\t%s\n' "$file" 'expect "always holds" 1 1' 'it holds' >>"$copy/tests/mutants-redundant.tsv"

@@ -108,11 +108,15 @@ def failed_in(text, root, universe):
 
 def projections(failed):
     """What counts of FAILED for the assertions (the tests that failed do
-    not) and for the tests (the C++ assertions that failed in them do
-    not)."""
+    not) and for the tests (what failed within them does not: their C++ and
+    CMake assertions, and a suite's failures of no known assertion)."""
     return (
         {item for item in failed if not item.startswith("test ")},
-        {item for item in failed if not re.match(r"tests/[^/]*\.cpp:", item)},
+        {
+            item
+            for item in failed
+            if not re.match(r"tests/[^/]*\.(cpp|cmake):|in suite ", item)
+        },
     )
 
 

@@ -281,20 +281,19 @@ def assertions_judged(universe, scope, listing, baselines, pool, logs):
     with open(logs / "assertions.tsv", "w") as written:
         for fault, failed in sorted(pool.failures.items()):
             print(fault, " | ".join(sorted(failed)), sep="\t", file=written)
-    tests = set()
-    if scope == set(universe.keys):
+    tests, whole = set(), scope == set(universe.keys)
+    if whole:
         tests = {test_name(t) for b in baselines for t in b.named if "/" in t}
     results = judge(universe, scope, tests, pool.failures, listing, pool.complete)
-    if scope == set(universe.keys):
-        known = {entry for entry in universe.keys.values()}
-        known |= {("test", test) for test in tests}
+    if whole:
+        known = set(universe.keys.values()) | {("test", test) for test in tests}
         results += [
             Result(
                 Verdict.STALE,
                 f"{file}: {key} is listed as redundant, but is no assertion",
             )
             for file, key in listing
-            if (file, key) not in known and (file != "test" or tests)
+            if (file, key) not in known
         ]
     return results
 

@@ -250,14 +250,13 @@ class Pool:
         log.write_bytes(b"")
         built, outcome, decided = set(), Outcome(), None
         every, failures = row.name in self.every, set()
-        checks = row.checks
-        if every:
-            # The listed killer first, as ever (it most likely tells at once
-            # that no assertion judged can be needed), then the checks that
-            # hold the assertions judged.
-            checks = checks[:1] + sorted(
-                checks[1:], key=lambda check: check.given not in self.first
-            )
+        # The listed killer first, as ever (under --assertions it most likely
+        # tells at once that no assertion judged can be needed), then the
+        # checks that hold the assertions judged, which only a mutant that
+        # runs every check has.
+        checks = row.checks[:1] + sorted(
+            row.checks[1:], key=lambda check: check.given not in self.first
+        )
         for n, check in enumerate(checks):
             if outcome.step is None:
                 decided = check
@@ -296,16 +295,16 @@ class Pool:
 
     def failed(self, check, copy, log, start, tests):
         """What a check that failed failed, from its part of LOG (from
-        START): the assertions, the tests of a table of cases, and the check
-        itself where it failed but in an assertion known."""
+        START): the assertions, the tests (TESTS, for a suite), and where it
+        failed but in an assertion known, the check itself; for a suite,
+        whose tests tell which failed, as a failure within it."""
         with open(log, "rb") as output:
             output.seek(start)
             text = output.read().decode(errors="replace")
         found, unknown = failed_in(text, copy, self.universe)
-        found |= {f"test {test_name(test)}" for test in tests if "/" in test}
         if unknown or not found:
-            found.add(check.given)
-        return found
+            found.add(f"in {check.given}" if check.kind == "suite" else check.given)
+        return found | {f"test {test_name(test)}" for test in tests}
 
     def run(self, baselines, passed, rows):
         """The results of the BASELINES (checks) and the ROWS, the checks of
