@@ -17,6 +17,8 @@ install_missing() {
   cp tools/install-missing "$work/install-missing"
   standins "$work/standins" apt/dpkg-query apt/apt-cache apt/apt-get
   : >"$work/apt.log"
+  # Writable by whoever runs the script, so that a call as another user shows.
+  chmod a+w "$work/apt.log"
   capture env PATH="$work/standins:$PATH" STANDIN_INSTALLED="$installed" STANDIN_CANDIDATES="$candidates" \
     STANDIN_LOG="$work/apt.log" "${as[@]}" "$work/install-missing" "$@"
   log=$(<"$work/apt.log")
