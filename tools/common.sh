@@ -212,10 +212,12 @@ hardening_problems() {
 # assertions for release* and cross-*, a debug build for the rest. Fails,
 # having checked nothing, when the build compiles neither.
 preset_flag_problems() {
-  local preset=$1 object flags last std=-std=c++17
+  local preset=$1 object flags program last std=-std=c++17
+  local main=CMakeFiles/word-list.dir/main.cpp.o
   [[ $preset != cxx20* ]] || std=-std=c++20
-  for object in CMakeFiles/word-list.dir/main.cpp.o tests/CMakeFiles/word-list-tests.dir/word_list_test.cpp.o; do
+  for object in "$main" tests/CMakeFiles/word-list-tests.dir/word_list_test.cpp.o; do
     flags=$(compile_flags "$2" "$object")
+    [[ $object != "$main" ]] || program=$flags
     if [[ -z $flags ]]; then
       echo "no compile command for $object in $2/compile_commands.json" >&2
       return 1
@@ -232,15 +234,13 @@ preset_flag_problems() {
       claims+=("is not compiled with -Wall -Wextra as errors (-Werror)")
     problems+=("${claims[@]/#/$object }")
   done
-  object=CMakeFiles/word-list.dir/main.cpp.o
-  flags=$(compile_flags "$2" "$object")
   # The last -O flag is the one the compiler takes.
-  last=$(grep '^-O' <<<"$flags" | tail -n 1)
+  last=$(grep '^-O' <<<"$program" | tail -n 1)
   if [[ $preset == release* || $preset == cross-* ]]; then
-    [[ $last == -O[23s] ]] && grep -qx -- -DNDEBUG <<<"$flags" ||
-      problems+=("$object is not optimised (-O2, -O3 or -Os) with -DNDEBUG")
-  elif [[ ${last:--O0} != -O0 ]] || ! grep -qx -- -g <<<"$flags"; then
-    problems+=("$object is not a debug build (-g, unoptimised)")
+    [[ $last == -O[23s] ]] && grep -qx -- -DNDEBUG <<<"$program" ||
+      problems+=("$main is not optimised (-O2, -O3 or -Os) with -DNDEBUG")
+  elif [[ ${last:--O0} != -O0 ]] || ! grep -qx -- -g <<<"$program"; then
+    problems+=("$main is not a debug build (-g, unoptimised)")
   fi
 }
 

@@ -6,10 +6,10 @@
 source "$BATS_TEST_DIRNAME/helpers.bash"
 
 # The harness in a copy, with a file of cases of its own: one that fails
-# two assertions, one that fails one in a function, two that hold, one whose step fails, one that needs a
-# command that is not there and one that does not end, with processes in a
-# process group and a session of their own, which runs with a case limit
-# of 1 s.
+# two assertions, one that fails one in a function, two that hold, one
+# whose step fails, one that needs a command that is not there and one that
+# does not end, with processes in a process group and a session of their
+# own, which runs with a case limit of 1 s.
 @test "harness_verdicts" {
   local self=$work/self
   mkdir -p "$self/tests/scripts"

@@ -62,8 +62,9 @@ problems_of() {
 
 # preset_flag_problems' decisions, one claim broken at a time, in both the
 # program's and a test's compile command: each gives exactly its own
-# problem, the build type's for the program alone; the last -O flag is the
-# one that counts; a build without compile commands has checked nothing.
+# problem, the build type's for the program alone (the test's is compiled
+# -Og besides); the last -O flag is the one that counts; a build without
+# compile commands has checked nothing.
 @test "preset_flag_problems_decisions" {
   local dir=$work/build row preset flags expected object
   local w="-Wall -Wextra -Werror" objects=(CMakeFiles/word-list.dir/main.cpp.o
@@ -93,9 +94,9 @@ problems_of() {
   mkdir -p "$dir"
   for row in "${rows[@]}"; do
     IFS='|' read -r preset flags expected <<<"$row"
-    for object in "${objects[@]}"; do
-      printf '{\n  "command": "/usr/bin/c++ %s -o %s -c a.cpp",\n},\n' "$flags" "$object"
-    done >"$dir/compile_commands.json"
+    # The tests' own code is compiled -Og, as a release build's is.
+    printf '{\n  "command": "/usr/bin/c++ %s -o %s -c a.cpp",\n},\n' "$flags" "${objects[0]}" \
+      "$flags -Og" "${objects[1]}" >"$dir/compile_commands.json"
     capture bash -c "$problems_of" - "$preset" "$dir"
     if [[ $expected == program:* ]]; then
       expected="${objects[0]} ${expected#program:}"
