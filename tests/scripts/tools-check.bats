@@ -57,6 +57,18 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   rm -rf "$copy"
 }
 
+# The elf gate's builds each name their compiler and flags: the caller's
+# are none of theirs. A stand-in cmake that fails every configuration
+# says what environment each was given.
+@test "check_elf_clears_build_environment" {
+  local bin=$work/elf-cmake
+  standins "$bin" gates/cmake
+  capture env PATH="$bin:$PATH" STANDIN=environment STANDIN_ENV="$work/elf-env" CXXFLAGS=-DFROM_ENVIRONMENT \
+    LDFLAGS=-Wl,-z,execstack CXX=clang++ tools/check elf
+  expect "environment of each build" "$(<"$work/elf-env")" \
+    "$(printf 'CXXFLAGS unset, LDFLAGS unset, CXX unset\n%.0s' 1 2 3 4 5 6 7)"
+}
+
 # CMake writes C++ files of its own into a build directory, whatever its
 # name; they are not the project's, and the copy is no git checkout.
 # bats test_tags=covers:tools-common
@@ -188,6 +200,11 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     "cppcheck:cmake cppcheck:0 1:1:cppcheck: cppcheck has findings, above" \
     "cppcheck:cmake cppcheck:139 0:2:cppcheck: cppcheck ended with status 139, so it did not check" \
     "tidy:cmake clang-tidy:generated:0:" "tidy:cmake clang-tidy:nolist:2:tidy: clang-tidy cannot list its checks for *" \
+    "tidy:cmake clang-tidy:without-bugprone:1:tidy: no bugprone-* checks on for *; is its .clang-tidy read?" \
+    "tidy:cmake clang-tidy:without-cppcoreguidelines:1:tidy: no cppcoreguidelines-* checks on for *; is its .clang-tidy read?" \
+    "tidy:cmake clang-tidy:without-modernize:1:tidy: no modernize-* checks on for *; is its .clang-tidy read?" \
+    "tidy:cmake clang-tidy:without-performance:1:tidy: no performance-* checks on for *; is its .clang-tidy read?" \
+    "tidy:cmake clang-tidy:without-readability:1:tidy: no readability-* checks on for *; is its .clang-tidy read?" \
     "shellcheck:shellcheck::0:" "shellcheck:shellcheck:1:1:shellcheck: shellcheck has findings, above" \
     "shellcheck:shellcheck:3:2:shellcheck: shellcheck ended with status 3, so it did not check" \
     "format:clang-format:0:0:" "format:clang-format:1:1:format: clang-format has findings, above" \
