@@ -129,6 +129,25 @@ class Changed(unittest.TestCase):
             ]:
                 with self.subTest(row=row.name, changed=changed):
                     self.assertEqual(in_scope(row, changed, sources), runs)
+            # A row of the table that names only cases runs as a script's
+            # fault does, or when its own line changed; one that names a
+            # suite runs whatever changed.
+            cased = Row("cased", "tools/check", "b{NL}", "c{NL}", "script one")
+            cased.checks = [Check("script one", 0, "script", "one")]
+            cased.at = ("tests/mutants.tsv", 7)
+            suite = Row("suited", "tools/check", "b{NL}", "c{NL}", "suite dev .")
+            suite.checks = [Check("suite dev .", 0, "suite", "dev", ".")]
+            for row, changed, runs in [
+                (cased, set(), False),
+                (cased, {("tools/check", 2)}, True),
+                (cased, {("tests/mutants.tsv", 7)}, True),
+                (cased, {("tests/mutants.tsv", 8)}, False),
+                (suite, set(), True),
+            ]:
+                with self.subTest(row=row.name, changed=changed):
+                    self.assertEqual(in_scope(row, changed, sources), runs)
+            with self.subTest(row="cased", cases={"one"}):
+                self.assertTrue(in_scope(cased, set(), sources, {"one"}))
             # A fault whose cases changed runs, wherever it is.
             script.checks = [
                 Check("check shellcheck", 0, "check", "shellcheck"),

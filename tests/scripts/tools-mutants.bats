@@ -254,20 +254,23 @@ limited() {
   rm -rf "$copy"
 }
 
-# --changed: a generated fault in a script runs only on a line changed since
-# the commit tests/mutants-whole-set records; the table's rows and main.cpp's
-# faults run whatever changed; with no such commit, every fault runs. In a
-# checkout of its own, whose one change since is a comment added to
-# run_gtest.sh's line 18.
+# --changed: a fault that cases alone check (a script's generated one, or a
+# row of the table that names only cases) runs only on a line changed since
+# the commit tests/mutants-whole-set records, or, for a row of the table,
+# when the row itself changed; main.cpp's faults run whatever changed; with
+# no such commit, every fault runs. In a checkout of its own, whose changes
+# since are a comment added to run_gtest.sh's line 18 and one row edited.
 @test "mutants_changed_lines" {
   local copy=$work/changed name
   needs git git
   local git=(git -C "$copy" -c user.name=t -c user.email=t@example.org)
-  local names=(gen_main_27_status gen_run_gtest_18_status gen_run_gtest_21_swap_or matrix_compiler_dropped)
+  local names=(gen_main_27_status gen_run_gtest_18_status gen_run_gtest_21_swap_or matrix_compiler_dropped
+    work_directory_message_reworded)
   copy_of_sources "$copy"
   "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
   "${git[@]}" rev-parse HEAD >"$copy/tests/mutants-whole-set"
   sed -i '18s/$/ # no temporary file, no check/' "$copy/tests/run_gtest.sh"
+  sed -i '/^matrix_compiler_dropped\t/s/\tcompilers=(g++-11 \t/\tcompilers=(g++-11  \t/' "$copy/tests/mutants.tsv"
   capture "$copy/tools/mutants" --jobs 2 --passed script --changed "${names[@]}"
   expect "status of the changed lines' faults" "$status" 0
   expect "faults run on the changed lines" "$(awk '$1 == "killed" { print $2 }' <<<"$out" | tr '\n' ' ')" \

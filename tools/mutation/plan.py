@@ -107,18 +107,27 @@ def line_of(row, sources="."):
 
 
 def runs_whatever_changed(row):
-    """The table's rows, and the generated faults of main.cpp and cmake/."""
-    return not row.generated or row.file == "main.cpp" or row.file.startswith("cmake/")
+    """The generated faults of main.cpp and cmake/, and the table's rows
+    that a suite, a gate, the benchmark, a cross build or the fresh machine
+    checks (what they see may change with any file), or that are listed as
+    equivalent, to say so."""
+    if row.generated:
+        return row.file == "main.cpp" or row.file.startswith("cmake/")
+    return not row.checks or any(check.kind != "script" for check in row.checks)
 
 
 def in_scope(row, changed, sources=".", cases=frozenset()):
     """Whether --changed (CHANGED, the lines changed; CASES, the cases
-    changed) leaves ROW to run: any but a generated fault in a script on a
-    line not changed, none of whose cases changed. One whose text is not in
-    its file runs, to say so."""
+    changed) leaves ROW to run: any but a fault that cases alone check (a
+    script's generated one, or a row of the table that names only cases) on
+    a line not changed, none of whose cases changed; such a row of the
+    table also runs when its own line changed (a new row, or one edited).
+    One whose text is not in its file runs, to say so."""
     if changed is None or runs_whatever_changed(row):
         return True
     if any(check.kind == "script" and check.arg in cases for check in row.checks):
+        return True
+    if not row.generated and row.at in changed:
         return True
     line = line_of(row, sources)
     return line is None or (row.file, line) in changed

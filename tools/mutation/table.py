@@ -45,6 +45,8 @@ class Row:
     key: str = ""
     checks: list = field(default_factory=list)
     hinted: bool = False
+    # Its table and line there, as --changed reads a diff.
+    at: tuple = ()
 
     @property
     def generated(self):
@@ -102,14 +104,14 @@ class Table:
     def add_lines(self, text):
         """The rows of TEXT, a table's lines; a row's checks are separated
         by " | ", and a generated row has its key as a sixth field."""
-        for line in text.splitlines():
+        for n, line in enumerate(text.splitlines(), 1):
             fields = line.strip("\t").split("\t", 5)
             name = fields[0]
             if name == "" or name.startswith("#"):
                 continue
             if len(fields) < 5 or fields[4] == "":
                 raise Failure(f"{self.source}: {name}: not five fields")
-            row = Row(*fields)
+            row = Row(*fields, at=(self.source, n))
             if row.equivalent_reason() is None:
                 row.checks = [self.check(one, name) for one in row.killer.split(" | ")]
             self.rows.append(row)
