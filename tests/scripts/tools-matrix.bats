@@ -61,9 +61,18 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   capture env PATH="$bin:$PATH" STANDIN_CTEST=pass STANDIN_NO_COMMANDS=1 "$copy/tools/matrix" preset:dev
   expect "status without compile commands" "$status" 2
   expect_match "message without compile commands" "$out" "*no compile command for CMakeFiles/word-list.dir/main.cpp.o in build/dev/compile_commands.json*"
-  # Packages it cannot install leave it unchecked.
+  # Packages it cannot install leave it unchecked. It asks for what the runs
+  # named need: a native preset's build and tests, and for an architecture's
+  # preset its emulator and cross compiler too.
   capture env PATH="$bin:$PATH" STANDIN_NOTHING_INSTALLED=1 STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
   expect "status when it cannot install" "$status" 2
+  for row in "preset:dev:" "preset:cross-s390x: qemu-user g++-s390x-linux-gnu"; do
+    rm -f "$work/asked"
+    env PATH="$bin:$PATH" STANDIN_NOTHING_INSTALLED=1 STANDIN_ASKED="$work/asked" "$copy/tools/matrix" "${row%:*}" \
+      >/dev/null 2>&1 || true
+    expect "packages asked for ${row%:*}" "$(tr '\n' ' ' <"$work/asked")" \
+      "cmake ninja-build libgtest-dev googletest valgrind g++ clang${row##*:} "
+  done
   # An architecture without its preset and targets is a finding.
   printf '%s\n' 'set(word_list_triple sparc64-linux-gnu)' >"$copy/cmake/toolchains/sparc64.cmake"
   capture env PATH="$bin:$PATH" STANDIN_CTEST=pass "$copy/tools/matrix" preset:dev
