@@ -71,6 +71,22 @@ project_files() {
     { for (i = 1; i <= n; i++) if (dirs[i] != "" && index($0, dirs[i]) == 1) next; print }'
 }
 
+# doc_block FILE NAME prints the block that FILE marks with the line
+# "<!-- NAME -->" just before it: a fenced block's lines, or a table's. A
+# test reads a document's facts from such blocks alone, so that the prose
+# around them can change freely. Status 1 when FILE has no such block.
+doc_block() {
+  awk -v mark="<!-- $2 -->" '
+    $0 == mark { on = 1; next }
+    on == 1 && /^```/ { on = 2; next }
+    on == 1 && /^[|]/ { on = 3 }
+    on == 1 { exit }
+    on == 2 && /^```$/ { found = 1; exit }
+    on == 3 && !/^[|]/ { found = 1; exit }
+    on > 1 { text = text $0 "\n" }
+    END { if (on == 3) found = 1; printf "%s", found ? text : ""; exit !found }' "$1"
+}
+
 # copy_sources DIR copies the project's files as they stand (project_files)
 # into DIR.
 copy_sources() {

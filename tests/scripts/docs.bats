@@ -50,32 +50,58 @@ README.md: ## Release build and install: sh
 HACKING.md: ## Personal presets: json"
 }
 
-# README's install and uninstall blocks, as read from README.md, each run in
-# a shell of its own from the root of a copy, stopping at the first failure,
-# as a user who is not root with a home of its own: the install leaves the
-# program and its manual page, which its last line shows, and the uninstall
-# removes both.
+# README's install, uninstall and system-install blocks, as README marks
+# them, each run in a shell of its own from the root of a copy, stopping at
+# the first failure, in the order README tells of: a user's install, which
+# shows the manual page, and uninstall, which leaves only directories; an
+# install as root (with a directory of the case's own mounted on
+# /usr/local, for root's steps alone), after which a user's install from the same directory fails,
+# as it cannot rewrite root's list; root's uninstall, which removes the
+# list too, so that a user's install then passes.
 # bats test_tags=root
 @test "readme_install_blocks" {
   needs man man-db
-  local copy=$work/install home=$work/install-home blocks
+  local copy=$work/install home=$work/install-home system=$work/system block
   local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin)
+  # shellcheck disable=SC2016 # the inner shell's arguments, not the case's
+  local root=(unshare --mount bash -c 'mount --bind "$1" /usr/local && shift && exec "$@"' mount "$system"
+    env -i HOME="$work/root-home" PATH=/usr/sbin:/usr/bin:/sbin:/bin)
   copy_of_sources "$copy"
-  mkdir -p "$home"
+  mkdir -p "$home" "$system"
   chmod -R a+rwX "$work"
-  mapfile -t -d '' blocks < <(awk '/^## / { on = /^## Release build and install/ }
-    on && /^```sh$/ { block = 1; next } block && /^```$/ { block = 0; printf "%c", 0 }
-    block { print }' README.md)
-  expect "blocks of the install section" "${#blocks[@]}" 2
-  capture bash -c "cd '$copy' && $(printf '%q ' "${user[@]}") bash -e -c $(printf '%q' "${blocks[0]}")"
+  # run_block AS BLOCK: README's block run as the user or as root.
+  run_block() {
+    local -n as=$1
+    capture bash -c "cd '$copy' && $(printf '%q ' "${as[@]}") bash -e -c $(printf '%q' "$(common doc_block README.md "$2")")"
+  }
+  local installed=$'644 ./.local/share/man/man1/word-list.1\n755 ./.local/bin/word-list'
+  local directories=$'.local\n.local/bin\n.local/share\n.local/share/man\n.local/share/man/man1'
+  run_block user install
   expect "status of the install block" "$status" 0
   expect "the manual page shown" "$(grep -cx 'WORD-LIST(1) .* WORD-LIST(1)' <<<"$out")" 1
-  expect "files installed" "$(cd "$home" && find . -type f -printf '%m %p\n' | sort)" \
-    $'644 ./.local/share/man/man1/word-list.1\n755 ./.local/bin/word-list'
-  capture bash -c "cd '$copy' && $(printf '%q ' "${user[@]}") bash -e -c $(printf '%q' "${blocks[1]}")"
+  expect "files installed" "$(cd "$home" && find . -type f -printf '%m %p\n' | sort)" "$installed"
+  run_block user uninstall
   expect "status of the uninstall block" "$status" 0
   expect "files left" "$(cd "$home" && find . -type f)" ""
-  rm -rf "$copy" "$home"
+  expect "directories left" "$(cd "$home" && find . -mindepth 1 -type d -printf '%P\n' | sort)" "$directories"
+  expect "the list left" "$(ls "$copy/build/release/install_manifest.txt" 2>&1)" \
+    "ls: cannot access '$copy/build/release/install_manifest.txt': No such file or directory"
+  run_block root system-install
+  expect "status of the system install" "$status" 0
+  expect "files installed for every user" "$(cd "$system" && find . -type f -printf '%m %p\n' | sort)" \
+    $'644 ./share/man/man1/word-list.1\n755 ./bin/word-list'
+  run_block user install
+  expect "status of a user's install over root's list" "$status" 1
+  expect_match "its error" "$err" "*Permission denied*install_manifest.txt"
+  expect "files it copied" "$(cd "$home" && find . -type f -printf '%m %p\n' | sort)" "$installed"
+  run_block root uninstall
+  expect "status of root's uninstall" "$status" 0
+  expect "files left for every user" "$(cd "$system" && find . -type f)" ""
+  run_block user install
+  expect "status of a user's install after root's uninstall" "$status" 0
+  run_block user uninstall
+  expect "files left at the end" "$(cd "$home" && find . -type f)" ""
+  rm -rf "$copy" "$home" "$system"
 }
 
 # The check HACKING.md says stays on is one that clang-tidy runs, with the

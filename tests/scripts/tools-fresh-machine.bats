@@ -8,10 +8,11 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 # machine (debootstrap, mount, umount, findmnt, chroot and the commands run
 # in it) and for apt on this one (dpkg-query, apt-cache, apt-get), each
 # step failing in turn as STANDIN_FAIL says: what the machine cannot be
-# made or set up for is 2, a quick-start command or the install in it that
+# made or set up for is 2, a step of README's or the install in it that
 # fails is 1. Each row: the failure, the status and the last line it says.
-# A run installs README's quick-start packages and runs its commands, in
-# order, and leaves nothing behind, unless something stays mounted.
+# A run follows README's blocks, in order: its packages as root, its
+# sources and quick start as the newcomer, from a repository of the
+# sources; it leaves nothing behind, unless something stays mounted.
 # bats test_tags=root
 @test "fresh_machine_steps" {
   local copy=$work/fresh bin=$work/fresh-bin log=$work/fresh.log row fail expected message said
@@ -19,7 +20,11 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   mkdir -p "$work/tmp"
   standins "$bin" fresh/dpkg-query fresh/apt-get fresh/mktemp fresh/apt-cache fresh/debootstrap fresh/mount \
     fresh/umount fresh/findmnt fresh/chroot
-  local packages="g++ cmake ninja-build libgtest-dev libc-l10n"
+  local install sources commands packages
+  install=$(common doc_block README.md packages)
+  sources=$(common doc_block README.md sources)
+  commands=$(common doc_block README.md quick-start)
+  packages=$(sed -n 's/^apt-get install --no-install-recommends //p' <<<"$install")
   for row in \
     "none:0:tools/fresh-machine: the quick start passes on a fresh Debian 12 with $packages" \
     "no-debootstrap:2:E: the registry cannot be reached" \
@@ -27,8 +32,9 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     "mktemp:2:tools/fresh-machine: cannot make a directory for the machine" \
     "debootstrap:2:tools/fresh-machine: debootstrap failed" \
     "mount:2:tools/fresh-machine: cannot set up the machine in $work/tmp/*/root" \
-    "apt:2:tools/fresh-machine: cannot install README's quick-start packages: $packages" \
-    "useradd:2:tools/fresh-machine: cannot make the newcomer's account and copy of the sources" \
+    "apt:2:tools/fresh-machine: cannot install README's packages: $packages" \
+    "useradd:2:tools/fresh-machine: cannot make the newcomer's account and repository of the sources" \
+    "clone:1:*sources block failed on a fresh Debian 12 with only $packages installed: ${sources//$'\n'/; }" \
     "--workflow:1:*failed on a fresh Debian 12 with only $packages installed: cmake --workflow --preset dev" \
     "install:1:tools/fresh-machine: tools/install-missing did not install a missing package on a fresh Debian 12" \
     "not-installed:1:tools/fresh-machine: tools/install-missing did not install a missing package on a fresh Debian 12" \
@@ -45,40 +51,37 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     fi
     rm -rf "${work:?}/tmp/"*
   done
-  # The last run, as the first: README's packages and commands, in order.
-  local commands
-  # shellcheck disable=SC2016 # backquotes to match, not a command
-  commands=$(awk '/^## Quick start/ { on = 1; next } on && /^## / { exit } on && /^```sh$/ { block = 1; next }
-    block && /^```$/ { exit } block { print "as the newcomer: cd ~/word-list && " $0 }' README.md)
+  # The last run, as the first: README's blocks, in order.
+  local cloned=${sources//REPOSITORY//srv/word-list}
   : >"$log"
   capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" STANDIN_FAIL=none "$copy/tools/fresh-machine"
-  expect "steps in the machine" "$(sed -n 's/^in root: //p' "$log" | sed 's/setpriv .* bash -c /as the newcomer: /')" \
-    "apt-get update
-env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $packages
+  expect "steps in the machine" "$(sed -n 's/^in root: //p' "$log" | sed 's/setpriv .* bash -e -c /as the newcomer: /')" \
+    "env DEBIAN_FRONTEND=noninteractive bash -e -c ${install//$'\n'/;}
 useradd --create-home newcomer
-chown -R newcomer:newcomer /home/newcomer/word-list
-$commands
+chown -R newcomer:newcomer /srv/word-list
+as the newcomer: cd ~ && ${cloned//$'\n'/;}
+$(sed 's|^|as the newcomer: cd ~/word-list \&\& |' <<<"$commands")
 /home/newcomer/word-list/tools/install-missing hello
 dpkg-query -W -f=\${Status} hello"
+  expect "the repository cloned" "$(cat "$log.files")" "$(cd "$copy" && find . -type f -printf '%P\n' | LC_ALL=C sort)"
   expect "mounted and unmounted" "$(grep -o '^u\{0,1\}mount [^ ]*' "$log" | tr '\n' ' ')" "mount -t mount -t umount -R "
   expect "apt's sources and resolver in the machine" "$(grep -v '^in root: \|mount ' "$log")" \
     "$(cd /etc && ls apt/sources.list apt/sources.list.d/* resolv.conf 2>&1)"
-  # No README, one without the quick start's packages, or without its
-  # block.
+  # No README, or one without a block it follows.
   mv "$copy/README.md" "$work/README.md"
   capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
   expect "status without README" "$status" 2
   expect "message without README" "${err##*$'\n'}" "tools/fresh-machine: cannot read README.md"
-  mv "$work/README.md" "$copy/README.md"
-  sed -i 's/^- For both quick-start commands:/- For the quick start:/' "$copy/README.md"
+  local block
+  for block in packages sources quick-start; do
+    sed "/^<!-- $block -->$/d" "$work/README.md" >"$copy/README.md"
+    capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
+    expect "status without the $block block" "$status" 2
+    expect "message without the $block block" "$err" "tools/fresh-machine: README.md has no $block block"
+  done
+  sed '/^apt-get install /d' "$work/README.md" >"$copy/README.md"
   capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
-  expect "status without the packages" "$status" 2
-  expect "message without the packages" "$err" "tools/fresh-machine: README.md lists no packages for the quick start"
-  cp README.md "$copy/README.md"
-  # shellcheck disable=SC2016 # backquotes to match, not a command
-  sed -i '/^## Quick start/,/^## Prerequisites/s/^```sh$/```console/' "$copy/README.md"
-  capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
-  expect "status without the block" "$status" 2
-  expect "message without the block" "$err" "tools/fresh-machine: README.md has no quick-start block"
+  expect "status without packages" "$status" 2
+  expect "message without packages" "$err" "tools/fresh-machine: README.md's packages block installs no packages"
   rm -rf "$copy" "$work/tmp"
 }
