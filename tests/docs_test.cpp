@@ -165,18 +165,16 @@ TEST(Docs, BenchmarkYardstickPrintsTheSameBytes) {
 }
 
 // The start-up targets live in bench/counts.sh, which enforces them; README's
-// table of architectures and HACKING's account of the counted targets give
-// the same.
+// table of architectures and its account of the x86-64 targets give the
+// same.
 TEST(Docs, StartUpTargetsAreTheBenchmarks) {
     std::istringstream targets(
-        fromCounts("echo $echo_target $true_target $target_writes $target_syscalls; "
+        fromCounts("echo $echo_target $true_target; "
                    "for arch in aarch64 ppc64el s390x riscv64 mips64el; do "
                    "echo $arch ${cross_targets[$arch]}; done"));
     std::string echoTarget;
     std::string trueTarget;
-    std::string writes;
-    std::string syscalls;
-    targets >> echoTarget >> trueTarget >> writes >> syscalls;
+    targets >> echoTarget >> trueTarget;
     const std::string readme = readSource("README.md");
     const std::string table = between(readme, "| arch ", "\n| :--", "\n\n");
     // Each row's first and last cells.
@@ -202,15 +200,6 @@ TEST(Docs, StartUpTargetsAreTheBenchmarks) {
     EXPECT_EQ(strip(rows), strip(expectedRows));
     EXPECT_NE(readme.find("(on x86-64 also at most " + trueTarget + " times `/bin/true`'s)"),
               std::string::npos);
-
-    const std::string hacking = readSource("HACKING.md");
-    const std::array<const char*, 4> numbers = {"no", "one", "two", "three"};
-    ASSERT_LT(std::stoul(writes), numbers.size());
-    EXPECT_EQ(between(hacking, "The counted targets for the release build", "instructions at most",
-                      "calls. "),
-              " " + echoTarget + " times those of `/bin/echo` printing the same lines\nand " +
-                  trueTarget + " times `/bin/true`'s, exactly " + numbers.at(std::stoul(writes)) +
-                  " `write` calls, at most " + syscalls + " system\n");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bats
-# Cases of .ci/run with stand-in gates, and its gates against HACKING.md and tools/check --list.
+# Cases of .ci/run with stand-in gates, and its gates against tools/check --list.
 
 # shellcheck source=tests/scripts/helpers.bash
 source "$BATS_TEST_DIRNAME/helpers.bash"
@@ -48,16 +48,6 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     expect "fresh machine done when ${gate:-none} fails" "$([[ -e $ci/fresh-done ]] && echo yes)" \
       "$([[ $line == *fresh* ]] && echo yes)"
   done
-}
-
-# HACKING.md names the gates .ci/run runs one after another, in its order.
-@test "ci_run_matches_hacking" {
-  local run named
-  run=$(sed -n '/^gate tools\/\(install-missing\|check fresh\)\b/d; s/^gate \(.*\)$/\1/p' .ci/run | tr '\n' ' ')
-  named=$(tr '\n' ' ' <HACKING.md)
-  named=${named#*"\`--no-install-recommends\`), then runs "}
-  named=$(sed 's/`//g; s/,\? and / /; s/, / /g' <<<"${named%%, one after another*}")
-  expect "gates in HACKING.md" "$named " "$run"
 }
 
 # .ci/run runs every gate that tools/check --list lists: each that runs

@@ -6,17 +6,28 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 
 # The compiler of HACKING's personal preset.
 personal_compiler() {
-  awk '/^## Personal presets/ { on = 1 } on' HACKING.md | sed -n 's/.*"CMAKE_CXX_COMPILER": "\([^"]*\)".*/\1/p'
+  common doc_block HACKING.md personal-preset | sed -n 's/.*"CMAKE_CXX_COMPILER": "\([^"]*\)".*/\1/p'
 }
 
-# Every package a gate names for a tool it needs, those the mutants' cross
-# builds need and the compiler of HACKING's personal preset are among
-# README's prerequisites.
+# counts FUNCTION ARGUMENT...: a function of bench/counts.sh, in a shell of
+# its own.
+counts() {
+  # shellcheck source=/dev/null # its variables stay in the subshell
+  (source bench/counts.sh && "$@")
+}
+
+# README's two package blocks, run with a stand-in apt-get: every package
+# a gate names for a tool it needs, those the mutants' cross builds need and
+# the compiler of HACKING's personal preset are among those they install,
+# each once.
 @test "readme_lists_what_the_gates_need" {
-  local listed needed package arch triple
-  # shellcheck disable=SC2016 # backquotes to match, not a command
-  listed=$(awk '/^## Prerequisites/ { on = 1; next } on && /^## / { exit } on' README.md |
-    grep -o '`[^`]*`' | tr -d '`' | sort -u)
+  local bin=$work/bin listed needed package arch triple
+  standins "$bin" apt/apt-get
+  : >"$work/apt.log"
+  capture env PATH="$bin:$PATH" STANDIN_LOG="$work/apt.log" bash -e -c \
+    "$(common doc_block README.md packages) && $(common doc_block README.md gate-packages)"
+  expect "status of the package blocks" "$status" 0
+  listed=$(awk '$2 == "install" { for (i = 3; i <= NF; i++) if ($i !~ /^-/) print $i }' "$work/apt.log")
   needed=$({ grep -h 'need[ (]' tools/check tools/mutation/*.py bench/startup.sh bench/cross.sh &&
     sed -n 's/^needed="\(.*\)" .*/\1/p' tests/tools_test.sh; } |
     grep -oE '[A-Za-z0-9_/.+$-]+:[a-z0-9][a-z0-9.+-]*' | grep -v -- '-$' | sed 's/.*://')
@@ -31,23 +42,73 @@ personal_compiler() {
   needed+=$'\n'man-db
   # shellcheck disable=SC2013 # package names are single words
   for package in $(sort -u <<<"$needed"); do
-    expect "README lists $package" "$(grep -cx -- "$package" <<<"$listed")" 1
+    expect "README installs $package" "$(grep -cx -- "$package" <<<"$listed")" 1
   done
+  expect "packages installed twice" "$(sort <<<"$listed" | uniq -d)" ""
 }
 
-# Every block of commands or configuration in README.md and HACKING.md is
-# one that a test runs, found by its section: README's quick start
-# (tools/fresh-machine), its install and uninstall (readme_install_blocks)
-# and HACKING's personal preset (personal_preset). A new one fails here
-# until a test runs it. Blocks without a language are output, compared by
-# the docs tests, or pictures.
+# The blocks of README.md and HACKING.md that have a language, each marked
+# with its name, and the test that runs it: README's packages, sources and
+# quick start (tools/fresh-machine; the packages also
+# readme_lists_what_the_gates_need, with the gate-packages), install,
+# uninstall and system-install (readme_install_blocks), packagers
+# (readme_packagers_block); HACKING's everyday commands
+# (hacking_everyday_commands) and personal preset (personal_preset). A new
+# one fails here until a test runs it. Blocks without a language are
+# output, compared by the docs tests, or pictures.
+#
+# Each shell command written inline is one of those blocks' (a part of a
+# line), or names a gate, a case, a workflow preset or a matrix part that
+# its entry point lists, and that CI runs; NAME, CASE and the like stand
+# for one. CI itself runs bash .ci/run.
 @test "docs_blocks_each_run" {
-  expect "blocks with a language" "$(awk '/^## / { section = $0 }
-    /^```./ { print FILENAME ": " section ": " substr($0, 4) }' README.md HACKING.md)" \
-    "README.md: ## Quick start: sh
-README.md: ## Release build and install: sh
-README.md: ## Release build and install: sh
-HACKING.md: ## Personal presets: json"
+  expect "blocks with a language" "$(awk '/^```./ { print FILENAME ": " last ": " substr($0, 4) }
+    NF { last = $0 }' README.md HACKING.md)" \
+    "README.md: <!-- packages -->: sh
+README.md: <!-- sources -->: sh
+README.md: <!-- quick-start -->: sh
+README.md: <!-- gate-packages -->: sh
+README.md: <!-- install -->: sh
+README.md: <!-- uninstall -->: sh
+README.md: <!-- system-install -->: sh
+README.md: <!-- packagers -->: sh
+HACKING.md: <!-- everyday -->: sh
+HACKING.md: <!-- personal-preset -->: json
+HACKING.md: <!-- personal-preset-commands -->: sh"
+  local blocks gates cases presets span words
+  blocks=$(awk '/^```sh$/ { on = 1; next } /^```$/ { on = 0 } on { print " " $0 " " }' README.md HACKING.md)
+  gates=" $(tools/check --list | awk '{ print $1 }' | tr '\n' ' ')"
+  cases=" $(tests/tools_test.sh --list | cut -f1 | tr '\n' ' ')"
+  presets=" $(cmake --workflow --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p' | tr '\n' ' ')"
+  # Inline spans outside the blocks, whose lines a paragraph may break.
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  while IFS= read -r span; do
+    read -ra words <<<"$span"
+    case ${words[0]} in
+      tools/check) for word in "${words[@]:1}"; do
+        [[ $word == -* || $word == [A-Z.]* || $gates == *" $word "* ]] ||
+          expect "gate of \`$span\`" "$word" "one of:$gates"
+      done ;;
+      tests/tools_test.sh) for word in "${words[@]:1}"; do
+        [[ $word == -* || $word == [A-Z[]* || $cases == *" $word "* ]] ||
+          expect "case of \`$span\`" "$word" "a case tests/tools_test.sh --list lists"
+      done ;;
+      tools/matrix) for word in "${words[@]:1}"; do
+        [[ $word == presets || $word == compilers || $word == *[A-Z]* || $presets == *" ${word#preset:} "* ]] ||
+          expect "part of \`$span\`" "$word" "presets, compilers or preset: one of:$presets"
+      done ;;
+      cmake | ctest | bash | man | xargs | git | apt-get | clang-format | python3 | PYTHONPATH=* | build/* | bench/* | tools/* | .ci/*)
+        if [[ $span == "bash .ci/run" ]]; then
+          continue
+        elif [[ $span == "cmake --workflow --preset "* ]]; then
+          [[ $presets == *" ${words[3]} "* || ${words[3]} == [A-Z]* ]] ||
+            expect "preset of \`$span\`" "${words[3]}" "one of:$presets"
+        else
+          expect "\`$span\` in a block a test runs" "$(grep -cF -- " $span " <<<"$blocks" | sed 's/^[1-9][0-9]*$/yes/')" yes
+        fi
+        ;;
+    esac
+  done < <(awk '/^```/ { on = !on; next } !on' README.md HACKING.md | tr '\n' ' ' | grep -o '`[^`]*`' | grep ' ' | tr -d '`')
 }
 
 # README's install, uninstall and system-install blocks, as README marks
@@ -61,9 +122,10 @@ HACKING.md: ## Personal presets: json"
 # bats test_tags=root
 @test "readme_install_blocks" {
   needs man man-db
-  local copy=$work/install home=$work/install-home system=$work/system block
+  local copy=$work/install home=$work/install-home system=$work/system
+  # shellcheck disable=SC2034 # run_block takes them by name
   local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin)
-  # shellcheck disable=SC2016 # the inner shell's arguments, not the case's
+  # shellcheck disable=SC2016,SC2034 # the inner shell's arguments; run_block takes it by name
   local root=(unshare --mount bash -c 'mount --bind "$1" /usr/local && shift && exec "$@"' mount "$system"
     env -i HOME="$work/root-home" PATH=/usr/sbin:/usr/bin:/sbin:/bin)
   copy_of_sources "$copy"
@@ -104,16 +166,17 @@ HACKING.md: ## Personal presets: json"
   rm -rf "$copy" "$home" "$system"
 }
 
-# The check HACKING.md says stays on is one that clang-tidy runs, with the
-# project's configuration, on the program and on the tests.
-@test "hacking_check_left_on" {
-  local check file
-  # shellcheck disable=SC2016 # backquotes to match, not a command
-  check=$(tr '\n' ' ' <HACKING.md | sed -n 's/.*The check against public members (`\([a-z-]*\)`) stays on.*/\1/p')
-  expect_match "the check HACKING.md names" "$check" "cppcoreguidelines-*"
+# The checks .clang-tidy says stay on are ones that clang-tidy runs, with
+# the project's configuration, on the program and on the tests.
+@test "tidy_checks_left_on" {
+  local checks check file
+  checks=$(sed -n 's/^# Left on: \([a-z, -]*\)\..*/\1/p' .clang-tidy | tr -d ,)
+  expect_match "the checks .clang-tidy names" "$checks" "cppcoreguidelines-*"
   for file in main.cpp tests/word_list_test.cpp; do
     capture clang-tidy --list-checks "$file" --
-    expect "$check on for $file" "$(grep -cx " *$check" <<<"$out")" 1
+    for check in $checks; do
+      expect "$check on for $file" "$(grep -cx " *$check" <<<"$out")" 1
+    done
   done
 }
 
@@ -123,11 +186,82 @@ HACKING.md: ## Personal presets: json"
   compiler=$(personal_compiler)
   needs "$compiler" "$compiler"
   copy_of_sources "$work/personal"
-  awk '/^## Personal presets/ { on = 1 } on && /^```json$/ { block = 1; next }
-    block && /^```$/ { exit } block { print }' HACKING.md >"$work/personal/CMakeUserPresets.json"
-  capture bash -c "cd '$work/personal' && cmake --preset my-dev && cmake --build --preset my-dev &&
-    ctest --preset my-dev"
+  common doc_block HACKING.md personal-preset >"$work/personal/CMakeUserPresets.json"
+  capture bash -e -c "cd '$work/personal' && $(common doc_block HACKING.md personal-preset-commands)"
   expect status "$status" 0
   expect_match compiler "$(grep '^CMAKE_CXX_COMPILER:' "$work/personal/build/my-dev/CMakeCache.txt")" "*$compiler"
   rm -rf "$work/personal"
+}
+
+# README's packagers' block, in a copy: it builds, with CMake's default
+# generator, a program that prints the three lines.
+@test "readme_packagers_block" {
+  needs make make
+  local copy=$work/packagers
+  copy_of_sources "$copy"
+  capture bash -e -c "cd '$copy' && $(common doc_block README.md packagers)"
+  expect "status of the packagers' block" "$status" 0
+  expect "its generator" "$(grep '^CMAKE_GENERATOR:' "$copy/build/CMakeCache.txt")" \
+    "CMAKE_GENERATOR:INTERNAL=Unix Makefiles"
+  capture "$copy/build/word-list"
+  expect "status of its program" "$status" 0
+  expect "lines of its program" "$(wc -l <<<"$out")" 3
+  rm -rf "$copy"
+}
+
+# HACKING's everyday commands, each from the root: each passes and lists
+# something.
+@test "hacking_everyday_commands" {
+  local command
+  while IFS= read -r command; do
+    capture bash -c "$command"
+    expect "status of $command" "$status" 0
+    expect_match "output of $command" "$out" "?*"
+  done < <(common doc_block HACKING.md everyday)
+}
+
+# HACKING's table of hardening claims names the flags that
+# cmake/Hardening.cmake gives.
+@test "hardening_claims_are_the_flags" {
+  local flag
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  while IFS= read -r flag; do
+    case $flag in
+      _*) flag=-D$flag ;;
+      "-z "*) flag=LINKER:-z,${flag#-z } ;;
+    esac
+    expect "$flag in cmake/Hardening.cmake" "$(grep -cF -- "$flag" cmake/Hardening.cmake | sed 's/^[1-9][0-9]*$/yes/')" yes
+  done < <(common doc_block HACKING.md hardening-claims | awk -F'|' 'NR > 2 { print $2 }' |
+    grep -o '`[^`]*`' | tr -d '`' | sed 's/ \(-z \)/\n\1/g')
+  expect "claims" "$(common doc_block HACKING.md hardening-claims | awk -F'|' 'NR > 2' | wc -l)" 7
+}
+
+# README's start-up tables: each ratio is its figure over echo's (or
+# true's), as bench/counts.sh's ratio gives it, and the x86-64 row of the
+# architectures repeats the first table's counts.
+@test "readme_startup_figures_agree" {
+  local -A figure
+  local name cells column row
+  while IFS= read -r row; do
+    read -ra cells <<<"${row//|/ }"
+    [[ ${cells[1]} == [0-9]* ]] || continue
+    name=${cells[0]}
+    for column in 1 2 5 6 7 8; do figure["$name $column"]=${cells[$column]}; done
+  done < <(common doc_block README.md startup-table)
+  for name in release default echo true; do
+    for column in 2 6 8; do
+      expect "$name's column $column" "${figure["$name $column"]}" \
+        "$(counts ratio "${figure["$name $((column - 1))"]}" "${figure["echo $((column - 1))"]}")"
+    done
+  done
+  while IFS= read -r row; do
+    row=${row//static C++/static-C++}
+    read -ra cells <<<"${row//|/ }"
+    [[ ${cells[2]} == [0-9]* ]] || continue
+    expect "${cells[0]}'s release over echo" "${cells[4]}" "$(counts ratio "${cells[2]}" "${cells[3]}")"
+    expect "${cells[0]}'s release over true" "${cells[6]}" "$(counts ratio "${cells[2]}" "${cells[5]}")"
+    [[ ${cells[0]} == x86-64 ]] || continue
+    expect "x86-64's counts" "${cells[2]} ${cells[3]} ${cells[5]}" \
+      "${figure["release 1"]} ${figure["echo 1"]} ${figure["true 1"]}"
+  done < <(common doc_block README.md architectures-table)
 }

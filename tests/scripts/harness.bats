@@ -60,12 +60,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "report of an unknown case" "$out" ""
   capture "$self/tests/tools_test.sh" --list holds
   expect "status of --list with a case" "$status" 2
-  # HACKING gives the limit in minutes. A case that does not end fails, and
-  # takes the processes it started along, in its own process group (a
-  # timeout) or session too.
-  # shellcheck disable=SC2016 # backquotes to match, not a command
-  expect "the limit HACKING gives" "$(grep -o 'after [0-9]* minutes (`case_limit`)' HACKING.md)" \
-    "after $(($(sed -n 's/^case_limit=//p' tests/tools_test.sh) / 60)) minutes (\`case_limit\`)"
+  # A case that does not end fails, and takes the processes it started
+  # along, in its own process group (a timeout) or session too.
   sed -i 's/^case_limit=900$/case_limit=1/' "$self/tests/tools_test.sh"
   expect "the copy's limit" "$(grep -c '^case_limit=1$' "$self/tests/tools_test.sh")" 1
   capture "$self/tests/tools_test.sh" hangs

@@ -15,14 +15,10 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "status of --passed with a gate" "$status" 0
 }
 
-# HACKING's table of gates names tools/check's gates, in their order, and
 # --list takes no other argument.
-@test "check_list_matches_hacking" {
+@test "check_list_takes_no_gate" {
   capture tools/check --list
   expect "status of --list" "$status" 0
-  # shellcheck disable=SC2016 # backquotes to match, not a command
-  expect "gates in HACKING.md's table" "$(grep -o '^| `tools/check [a-z]*`' HACKING.md | sed 's/.* //; s/`$//')" \
-    "$(awk '{ print $1 }' <<<"$out")"
   capture tools/check --list memcheck
   expect "status of --list with a gate" "$status" 2
 }

@@ -52,7 +52,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     rm -rf "${work:?}/tmp/"*
   done
   # The last run, as the first: README's blocks, in order.
-  local cloned=${sources//REPOSITORY//srv/word-list}
+  local cloned=${sources//REPOSITORY//srv/word-list} newcomer='as the newcomer: cd ~/word-list && '
   : >"$log"
   capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" STANDIN_FAIL=none "$copy/tools/fresh-machine"
   expect "steps in the machine" "$(sed -n 's/^in root: //p' "$log" | sed 's/setpriv .* bash -e -c /as the newcomer: /')" \
@@ -60,7 +60,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 useradd --create-home newcomer
 chown -R newcomer:newcomer /srv/word-list
 as the newcomer: cd ~ && ${cloned//$'\n'/;}
-$(sed 's|^|as the newcomer: cd ~/word-list \&\& |' <<<"$commands")
+$newcomer${commands//$'\n'/$'\n'"$newcomer"}
 /home/newcomer/word-list/tools/install-missing hello
 dpkg-query -W -f=\${Status} hello"
   expect "the repository cloned" "$(cat "$log.files")" "$(cd "$copy" && find . -type f -printf '%P\n' | LC_ALL=C sort)"

@@ -201,13 +201,14 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   rm -rf "$copy" "$builds" "$work/faulty"
 }
 
-# HACKING.md names the matrix's compilers, which tools/matrix lists.
+# HACKING.md's table of Debian 12's compilers names those tools/matrix
+# builds with.
 @test "matrix_compilers_match_hacking" {
   local listed named
   listed=$(sed -n 's/^compilers=(\(.*\))$/\1/p' tools/matrix)
-  named=$(tr '\n' ' ' <HACKING.md |
-    sed -n "s/.*configurations with each of \(.*\) (Debian 12's compilers).*/\1/p" |
-    sed 's/ and / /; s/, / /g; s/ -\([0-9]\)/ clang++-\1/g')
+  named=$(common doc_block HACKING.md matrix-compilers | awk -F' *[|] *' '
+    $2 == "GCC" { c = "g++-" } $2 == "Clang" { c = "clang++-" }
+    c { n = split($3, v, ", "); for (i = 1; i <= n; i++) { printf "%s%s%s", s, c, v[i]; s = " " }; c = "" }')
   expect "compilers in HACKING.md" "$named" "$listed"
 }
 
