@@ -63,6 +63,7 @@ as the newcomer: cd ~ && ${cloned//$'\n'/;}
 $newcomer${commands//$'\n'/$'\n'"$newcomer"}
 /home/newcomer/word-list/tools/install-missing hello
 dpkg-query -W -f=\${Status} hello"
+  expect "apt's answer in the machine" "$(cat "$log.apt-conf")" 'APT::Get::Assume-Yes "true";'
   expect "the repository cloned" "$(cat "$log.files")" "$(cd "$copy" && find . -type f -printf '%P\n' | LC_ALL=C sort)"
   expect "mounted and unmounted" "$(grep -o '^u\{0,1\}mount [^ ]*' "$log" | tr '\n' ' ')" "mount -t mount -t umount -R "
   expect "apt's sources and resolver in the machine" "$(grep -v '^in root: \|mount ' "$log")" \
