@@ -265,3 +265,32 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
       "${figure["release 1"]} ${figure["echo 1"]} ${figure["true 1"]}"
   done < <(common doc_block README.md architectures-table)
 }
+
+# What README.md and HACKING.md point to is there. Each relative path is a
+# file or directory of the sources, or a file's name alone where the text
+# names its directory; not one git ignores, one under an install prefix
+# (bin/, share/), or one with a part that stands for any, like ARCH. Each
+# name with an underscore (a function, a variable, an option, a case) and
+# each constant like kName is in the sources besides the docs. A map whose
+# pointers have moved fails here.
+@test "docs_point_to_what_is_there" {
+  local files span sources
+  files=$(git ls-files)
+  mapfile -t sources < <(grep -vx 'README.md\|HACKING.md' <<<"$files")
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  while IFS= read -r span; do
+    case $span in
+      /* | "~"* | build/* | bin/* | share/* | *" "* | *"{"* | *[A-Z][A-Z][A-Z]*/*) ;;
+      */* | .* | *.sh | *.bats | *.cpp | *.h | *.cmake | *.tsv | *.py | *.json | *.in)
+        # shellcheck disable=SC2206 # a pattern, such as tests/*.cpp, is meant to match
+        local matched=(${span%/})
+        [[ -e ${matched[0]} ]] || git check-ignore -q "$span" || grep -q "\(^\|/\)${span//./\\.}$" <<<"$files" ||
+          expect "a path of the sources" "$span" "(there)"
+        ;;
+      *_* | k[A-Z]*)
+        [[ $span =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || continue
+        grep -qw -- "$span" "${sources[@]}" || expect "a name in the sources" "$span" "(there)"
+        ;;
+    esac
+  done < <(awk '/^```/ { on = !on; next } !on' README.md HACKING.md | tr '\n' ' ' | grep -o '`[^`]*`' | tr -d '`' | sort -u)
+}
