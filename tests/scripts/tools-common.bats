@@ -50,62 +50,6 @@ problems_of() {
   rm -rf "$checkout" "$work/copied"
 }
 
-# doc_block reads the block just after its marker, a fenced block's lines
-# or a table's, to its end or the file's, and nothing else: not a block
-# whose marker is another's, nor one that prose separates from its marker,
-# nor a fence left open. Each row: the name, the status and the lines,
-# separated by ";".
-@test "doc_block_decisions" {
-  cat >"$work/doc.md" <<'DOC'
-# A document
-
-<!-- sh -->
-```sh
-first line
-second line
-```
-
-<!-- sh-other -->
-```sh
-other
-```
-
-<!-- prose -->
-Prose between.
-
-```sh
-unmarked
-```
-
-<!-- table -->
-| a | b |
-|---|---|
-| 1 | 2 |
-
-After the table.
-
-<!-- empty -->
-```
-
-```
-
-<!-- last -->
-| at | the end |
-DOC
-  printf '%s\n' '<!-- open -->' '```sh' 'never closed' >"$work/open.md"
-  local row name expected lines
-  for row in "sh:0:first line;second line" "sh-other:0:other" "prose:1:" "table:0:| a | b |;|---|---|;| 1 | 2 |" \
-    "empty:0:" "last:0:| at | the end |" "nosuch:1:"; do
-    IFS=: read -r name expected lines <<<"$row"
-    capture common doc_block "$work/doc.md" "$name"
-    expect "status of $name" "$status" "$expected"
-    expect "lines of $name" "$out" "${lines//;/$'\n'}"
-  done
-  capture common doc_block "$work/open.md" open
-  expect "status of a fence left open" "$status" 1
-  expect "lines of a fence left open" "$out" ""
-}
-
 # flags_of keeps a command's flags: not the compiler, its input and output
 # files, the dependency flags or the generator's "&&" and ":".
 @test "flags_of_commands" {
@@ -281,4 +225,60 @@ DOC
   expect "status when ninja fails" "$status" 1
   expect "problems when ninja fails" "$out" ""
   expect_match "message when ninja fails" "$err" "ninja cannot read what it is given, or printed nothing: ninja -C *"
+}
+
+# doc_block reads the block just after its marker, a fenced block's lines
+# or a table's, to its end or the file's, and nothing else: not a block
+# whose marker is another's, nor one that prose separates from its marker,
+# nor a fence left open. Each row: the name, the status and the lines,
+# separated by ";".
+@test "doc_block_decisions" {
+  cat >"$work/doc.md" <<'DOC'
+# A document
+
+<!-- sh -->
+```sh
+first line
+second line
+```
+
+<!-- sh-other -->
+```sh
+other
+```
+
+<!-- prose -->
+Prose between.
+
+```sh
+unmarked
+```
+
+<!-- table -->
+| a | b |
+|---|---|
+| 1 | 2 |
+
+After the table.
+
+<!-- empty -->
+```
+
+```
+
+<!-- last -->
+| at | the end |
+DOC
+  printf '%s\n' '<!-- open -->' '```sh' 'never closed' >"$work/open.md"
+  local row name expected lines
+  for row in "sh:0:first line;second line" "sh-other:0:other" "prose:1:" "table:0:| a | b |;|---|---|;| 1 | 2 |" \
+    "empty:0:" "last:0:| at | the end |" "nosuch:1:"; do
+    IFS=: read -r name expected lines <<<"$row"
+    capture common doc_block "$work/doc.md" "$name"
+    expect "status of $name" "$status" "$expected"
+    expect "lines of $name" "$out" "${lines//;/$'\n'}"
+  done
+  capture common doc_block "$work/open.md" open
+  expect "status of a fence left open" "$status" 1
+  expect "lines of a fence left open" "$out" ""
 }
