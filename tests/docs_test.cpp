@@ -166,15 +166,17 @@ TEST(Docs, BenchmarkYardstickPrintsTheSameBytes) {
 
 // The start-up targets live in bench/counts.sh, which enforces them; README's
 // table of architectures and its account of the x86-64 targets give the
-// same.
+// same, and the writes it allows are one for each line of the output.
 TEST(Docs, StartUpTargetsAreTheBenchmarks) {
     std::istringstream targets(
-        fromCounts("echo $echo_target $true_target; "
+        fromCounts("echo $echo_target $true_target $target_writes; "
                    "for arch in aarch64 ppc64el s390x riscv64 mips64el; do "
                    "echo $arch ${cross_targets[$arch]}; done"));
     std::string echoTarget;
     std::string trueTarget;
-    targets >> echoTarget >> trueTarget;
+    std::size_t writes = 0;
+    targets >> echoTarget >> trueTarget >> writes;
+    EXPECT_EQ(writes, expected::kLines.size());
     const std::string readme = readSource("README.md");
     const std::string table = between(readme, "| arch ", "\n| :--", "\n\n");
     // Each row's first and last cells.

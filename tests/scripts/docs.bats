@@ -271,12 +271,13 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
 # names its directory; not one git ignores, one under an install prefix
 # (bin/, share/), or one with a part that stands for any, like ARCH. Each
 # name with an underscore (a function, a variable, an option, a case) and
-# each constant like kName is in the sources besides the docs. A map whose
-# pointers have moved fails here.
+# each constant like kName is in the sources besides the docs and the
+# faults' tables. A map whose pointers have moved fails here.
 @test "docs_point_to_what_is_there" {
   local files span sources
-  files=$(git ls-files)
-  mapfile -t sources < <(grep -vx 'README.md\|HACKING.md' <<<"$files")
+  files=$(common project_files)
+  # Not the table of planted faults, which quotes wrong names on purpose.
+  mapfile -t sources < <(grep -vx 'README.md\|HACKING.md\|tests/mutants.*\.tsv' <<<"$files")
   # shellcheck disable=SC2016 # backquotes to match, not a command
   while IFS= read -r span; do
     case $span in
@@ -284,7 +285,7 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
       */* | .* | *.sh | *.bats | *.cpp | *.h | *.cmake | *.tsv | *.py | *.json | *.in)
         # shellcheck disable=SC2206 # a pattern, such as tests/*.cpp, is meant to match
         local matched=(${span%/})
-        [[ -e ${matched[0]} ]] || git check-ignore -q "$span" || grep -q "\(^\|/\)${span//./\\.}$" <<<"$files" ||
+        [[ -e ${matched[0]} ]] || grep -qxF -- "$span" .gitignore || grep -q "\(^\|/\)${span//./\\.}$" <<<"$files" ||
           expect "a path of the sources" "$span" "(there)"
         ;;
       *_* | k[A-Z]*)

@@ -230,8 +230,8 @@ problems_of() {
 # doc_block reads the block just after its marker, a fenced block's lines
 # or a table's, to its end or the file's, and nothing else: not a block
 # whose marker is another's, nor one that prose separates from its marker,
-# nor a fence left open. Each row: the name, the status and the lines,
-# separated by ";".
+# nor a fence left open. Each row: the file, the name, the status and the
+# lines, separated by ";".
 @test "doc_block_decisions" {
   cat >"$work/doc.md" <<'DOC'
 # A document
@@ -270,15 +270,13 @@ After the table.
 | at | the end |
 DOC
   printf '%s\n' '<!-- open -->' '```sh' 'never closed' >"$work/open.md"
-  local row name expected lines
-  for row in "sh:0:first line;second line" "sh-other:0:other" "prose:1:" "table:0:| a | b |;|---|---|;| 1 | 2 |" \
-    "empty:0:" "last:0:| at | the end |" "nosuch:1:"; do
-    IFS=: read -r name expected lines <<<"$row"
-    capture common doc_block "$work/doc.md" "$name"
+  local row file name expected lines
+  for row in "doc:sh:0:first line;second line" "doc:sh-other:0:other" "doc:prose:1:" \
+    "doc:table:0:| a | b |;|---|---|;| 1 | 2 |" "doc:empty:0:" "doc:last:0:| at | the end |" "doc:nosuch:1:" \
+    "open:open:1:"; do
+    IFS=: read -r file name expected lines <<<"$row"
+    capture common doc_block "$work/$file.md" "$name"
     expect "status of $name" "$status" "$expected"
     expect "lines of $name" "$out" "${lines//;/$'\n'}"
   done
-  capture common doc_block "$work/open.md" open
-  expect "status of a fence left open" "$status" 1
-  expect "lines of a fence left open" "$out" ""
 }
