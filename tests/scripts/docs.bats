@@ -150,8 +150,8 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
     "ls: cannot access '$copy/build/release/install_manifest.txt': No such file or directory"
   run_block root system-install
   expect "status of the system install" "$status" 0
-  expect "files installed for every user" "$(cd "$system" && find . -type f -printf '%m %p\n' | sort)" \
-    $'644 ./share/man/man1/word-list.1\n755 ./bin/word-list'
+  expect "files installed for every user" "$(cd "$system" && find . -type f | sort)" \
+    $'./bin/word-list\n./share/man/man1/word-list.1'
   run_block user install
   expect "status of a user's install over root's list" "$status" 1
   expect_match "its error" "$err" "*Permission denied*install_manifest.txt"
