@@ -68,9 +68,10 @@ dpkg-query -W -f=\${Status} hello"
   expect "mounted and unmounted" "$(grep -o '^u\{0,1\}mount [^ ]*' "$log" | tr '\n' ' ')" "mount -t mount -t umount -R "
   expect "apt's sources and resolver in the machine" "$(grep -v '^in root: \|mount ' "$log")" \
     "$(cd /etc && ls apt/sources.list apt/sources.list.d/* resolv.conf 2>&1)"
-  # No README, or one without a block it follows.
+  # No README, or one without a block it follows: found before anything is
+  # installed, where debootstrap could not be.
   mv "$copy/README.md" "$work/README.md"
-  capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
+  capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" STANDIN_FAIL=no-debootstrap "$copy/tools/fresh-machine"
   expect "status without README" "$status" 2
   expect "message without README" "${err##*$'\n'}" "tools/fresh-machine: cannot read README.md"
   local block
