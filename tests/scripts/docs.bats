@@ -269,10 +269,11 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
 # What README.md and HACKING.md point to is there. Each relative path is a
 # file or directory of the sources, or a file's name alone where the text
 # names its directory; not one git ignores, one under an install prefix
-# (bin/, share/), or one with a part that stands for any, like ARCH. Each
-# name with an underscore (a function, a variable, an option, a case) and
-# each constant like kName is in the sources besides the docs and the
-# faults' tables. A map whose pointers have moved fails here.
+# (bin/, share/), a pattern (^Name/), or one with a part that stands for
+# any, like ARCH. Each name with an underscore (a function, a variable, an
+# option, a case) and each constant like kName is in the sources besides
+# the docs and the faults' tables. A map whose pointers have moved fails
+# here.
 @test "docs_point_to_what_is_there" {
   local files span sources
   files=$(common project_files)
@@ -281,7 +282,7 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
   # shellcheck disable=SC2016 # backquotes to match, not a command
   while IFS= read -r span; do
     case $span in
-      /* | "~"* | build/* | bin/* | share/* | *" "* | *"{"* | *[A-Z][A-Z][A-Z]*/*) ;;
+      /* | "~"* | ^* | build/* | bin/* | share/* | *" "* | *"{"* | *[A-Z][A-Z][A-Z]*/*) ;;
       */* | .* | *.sh | *.bats | *.cpp | *.h | *.cmake | *.tsv | *.py | *.json | *.in)
         # shellcheck disable=SC2206 # a pattern, such as tests/*.cpp, is meant to match
         local matched=(${span%/})
@@ -294,4 +295,16 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
         ;;
     esac
   done < <(awk '/^```/ { on = !on; next } !on' README.md HACKING.md | tr '\n' ' ' | grep -o '`[^`]*`' | tr -d '`' | sort -u)
+}
+
+# HACKING's table of the tests a preset leaves out gives each preset and
+# pattern of tools/matrix's left_out, and no other.
+@test "hacking_names_what_presets_leave_out" {
+  local listed named
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  named=$(common doc_block HACKING.md left-out | awk -F' *[|] *' 'NR > 2 { print $2 " " $3 }' | tr -d '`')
+  listed=$(bash -c 'eval "$(sed -n "/^declare -A left_out=/p" tools/matrix)" &&
+    for preset in "${!left_out[@]}"; do echo "$preset ${left_out[$preset]}"; done' | sort)
+  expect "what presets leave out, in HACKING.md" "$(sort <<<"$named")" "$listed"
+  expect_match "presets tools/matrix names" "$listed" "cross-*"
 }
