@@ -9,6 +9,13 @@ personal_compiler() {
   common doc_block HACKING.md personal-preset | sed -n 's/.*"CMAKE_CXX_COMPILER": "\([^"]*\)".*/\1/p'
 }
 
+# The inline code spans of README.md and HACKING.md, outside their blocks,
+# one to a line, whose lines a paragraph may break.
+inline_spans() {
+  # shellcheck disable=SC2016 # backquotes to match, not a command
+  awk '/^```/ { on = !on; next } !on' README.md HACKING.md | tr '\n' ' ' | grep -o '`[^`]*`' | tr -d '`'
+}
+
 # counts FUNCTION ARGUMENT...: a function of bench/counts.sh, in a shell of
 # its own.
 counts() {
@@ -80,8 +87,6 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
   gates=" $(tools/check --list | awk '{ print $1 }' | tr '\n' ' ')"
   cases=" $(tests/tools_test.sh --list | cut -f1 | tr '\n' ' ')"
   presets=" $(cmake --workflow --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p' | tr '\n' ' ')"
-  # Inline spans outside the blocks, whose lines a paragraph may break.
-  # shellcheck disable=SC2016 # backquotes to match, not a command
   while IFS= read -r span; do
     read -ra words <<<"$span"
     case ${words[0]} in
@@ -108,7 +113,7 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
         fi
         ;;
     esac
-  done < <(awk '/^```/ { on = !on; next } !on' README.md HACKING.md | tr '\n' ' ' | grep -o '`[^`]*`' | grep ' ' | tr -d '`')
+  done < <(inline_spans | grep ' ')
 }
 
 # README's install, uninstall and system-install blocks, as README marks
@@ -116,9 +121,10 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
 # the first failure, in the order README tells of: a user's install, which
 # shows the manual page, and uninstall, which leaves only directories; an
 # install as root (with a directory of the case's own mounted on
-# /usr/local, for root's steps alone), after which a user's install from the same directory fails,
-# as it cannot rewrite root's list; root's uninstall, which removes the
-# list too, so that a user's install then passes.
+# /usr/local, for root's steps alone), after which a user's install from
+# the same directory fails, as it cannot rewrite root's list; root's
+# uninstall, which removes the list too, so that a user's install then
+# passes.
 # bats test_tags=root
 @test "readme_install_blocks" {
   needs man man-db
@@ -223,7 +229,8 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
 # HACKING's table of hardening claims names the flags that
 # cmake/Hardening.cmake gives.
 @test "hardening_claims_are_the_flags" {
-  local flag
+  local flag claims
+  claims=$(common doc_block HACKING.md hardening-claims | awk -F'|' 'NR > 2')
   # shellcheck disable=SC2016 # backquotes to match, not a command
   while IFS= read -r flag; do
     case $flag in
@@ -231,9 +238,8 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
       "-z "*) flag=LINKER:-z,${flag#-z } ;;
     esac
     expect "$flag in cmake/Hardening.cmake" "$(grep -cF -- "$flag" cmake/Hardening.cmake | sed 's/^[1-9][0-9]*$/yes/')" yes
-  done < <(common doc_block HACKING.md hardening-claims | awk -F'|' 'NR > 2 { print $2 }' |
-    grep -o '`[^`]*`' | tr -d '`' | sed 's/ \(-z \)/\n\1/g')
-  expect "claims" "$(common doc_block HACKING.md hardening-claims | awk -F'|' 'NR > 2' | wc -l)" 7
+  done < <(cut -d'|' -f2 <<<"$claims" | grep -o '`[^`]*`' | tr -d '`' | sed 's/ \(-z \)/\n\1/g')
+  expect "claims" "$(wc -l <<<"$claims")" 7
 }
 
 # README's start-up tables: each ratio is its figure over echo's (or
@@ -279,7 +285,6 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
   files=$(common project_files)
   # Not the table of planted faults, which quotes wrong names on purpose.
   mapfile -t sources < <(grep -vx 'README.md\|HACKING.md\|tests/mutants.*\.tsv' <<<"$files")
-  # shellcheck disable=SC2016 # backquotes to match, not a command
   while IFS= read -r span; do
     case $span in
       /* | "~"* | ^* | build/* | bin/* | share/* | *" "* | *"{"* | *[A-Z][A-Z][A-Z]*/*) ;;
@@ -294,7 +299,7 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
         grep -qw -- "$span" "${sources[@]}" || expect "a name in the sources" "$span" "(there)"
         ;;
     esac
-  done < <(awk '/^```/ { on = !on; next } !on' README.md HACKING.md | tr '\n' ' ' | grep -o '`[^`]*`' | tr -d '`' | sort -u)
+  done < <(inline_spans | sort -u)
 }
 
 # HACKING's table of the tests a preset leaves out gives each preset and
