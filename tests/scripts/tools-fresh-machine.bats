@@ -81,6 +81,11 @@ dpkg-query -W -f=\${Status} hello"
     expect "status without the $block block" "$status" 2
     expect "message without the $block block" "$err" "tools/fresh-machine: README.md has no $block block"
   done
+  awk '/^<!-- quick-start -->$/ { print; print "```sh"; skip = 1; next } skip && /^```$/ { skip = 0 } !skip' \
+    "$work/README.md" >"$copy/README.md"
+  capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
+  expect "status with an empty quick-start block" "$status" 2
+  expect "message with an empty quick-start block" "$err" "tools/fresh-machine: README.md has no quick-start block"
   sed '/^apt-get install /d' "$work/README.md" >"$copy/README.md"
   capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
   expect "status without packages" "$status" 2
