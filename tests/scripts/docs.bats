@@ -128,6 +128,7 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
 # bats test_tags=root
 @test "readme_install_blocks" {
   needs man man-db
+  needs_own_mounts
   local copy=$work/install home=$work/install-home system=$work/system
   # shellcheck disable=SC2034 # run_block takes them by name
   local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin)

@@ -107,29 +107,31 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   chmod a+x "$work"
   capture setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/home" "$copy/tests/tools_test.sh" \
     cases_name_what_they_need mutants_stale_listing
+  # It needs what they need: one of them that could not check leaves
+  # nothing checked here.
+  local skipped
+  skipped=$(sed -n 's/^ok [0-9]* [a-z_]* # skip //p' <<<"$out" | paste -sd ';')
+  [[ -z $skipped ]] || skip "$skipped"
   expect status "$status" 0
   expect report "$out" $'1..2\nok 1 cases_name_what_they_need\nok 2 mutants_stale_listing\n2 passed, 0 failed'
 }
 
-# Where qemu-user and the cross compilers are not installed (gone from
-# /usr/bin, in a mount namespace of the case's own), each case that needs
-# them is skipped, saying which package it needs, and none fails.
+# Where qemu-user and the cross compilers are not installed (none on
+# PATH), each case that needs them is skipped, saying which package it
+# needs, and none fails; so is one that runs such a case, as a user (who
+# may read the case's directory, to run what is on its PATH).
 # bats test_tags=root
 @test "cases_without_cross_tools" {
-  needs unshare util-linux
-  local hidden=$work/hidden program
-  mkdir -p "$hidden/upper" "$hidden/work"
-  # An overlay hides a file of the lower directory where its upper one has
-  # a character device 0:0 by that name.
+  local program hidden=()
+  chmod a+x "$work"
   for program in /usr/bin/qemu-* $(common toolchain_setting triple cmake/toolchains/*.cmake |
     sed 's|.*|/usr/bin/&-*|'); do
-    [[ ! -e $program ]] || mknod "$hidden/upper/${program##*/}" c 0 0
+    [[ ! -e $program ]] || hidden+=("${program##*/}")
   done
-  # shellcheck disable=SC2016 # the inner shell's own words
-  capture unshare --mount --propagation private bash -c 'mount -t overlay overlay \
-    -o "lowerdir=/usr/bin,upperdir=$1/upper,workdir=$1/work" /usr/bin && shift && exec "$@"' hide "$hidden" \
+  capture env PATH="$(path_without "${hidden[@]}")" \
     tests/tools_test.sh bench_cross_names_every_missing_package bench_cross_not_built bench_cross_statuses \
-    cross_toolchain_names_missing_packages mutants_usage_errors mutants_verdicts cases_name_what_they_need
+    cross_toolchain_names_missing_packages mutants_usage_errors mutants_verdicts cases_name_what_they_need \
+    cases_pass_as_a_user
   expect status "$status" 2
   expect "cases that fail" "$(grep '^not ok' <<<"$out")" ""
   expect "cases skipped" "$(sed -n 's/^ok [0-9]* \([a-z_]*\) # skip /\1: /p' <<<"$out" | sort)" \
@@ -137,9 +139,24 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 bench_cross_not_built: needs qemu-s390x, from Debian's package qemu-user
 bench_cross_statuses: needs qemu-s390x, from Debian's package qemu-user
 cases_name_what_they_need: needs s390x-linux-gnu-g++, from Debian's package g++-s390x-linux-gnu
+cases_pass_as_a_user: needs s390x-linux-gnu-g++, from Debian's package g++-s390x-linux-gnu
 cross_toolchain_names_missing_packages: needs qemu-s390x, from Debian's package qemu-user
 mutants_usage_errors: needs qemu-s390x, from Debian's package qemu-user
 mutants_verdicts: needs s390x-linux-gnu-g++, from Debian's package g++-s390x-linux-gnu"
+}
+
+# Where unshare cannot keep a namespace's mounts to it (/ not a mount
+# point, as in a plain chroot), the case that mounts is skipped, saying
+# why, and the one that hides the cross tools still checks.
+# bats test_tags=root
+@test "cases_without_private_mounts" {
+  standins "$work/bin" chroot/unshare
+  capture env PATH="$work/bin:$PATH" tests/tools_test.sh readme_install_blocks cases_without_cross_tools
+  expect "report, and status" "$(grep -v '^#' <<<"$out")"$'\n'"$status" "1..2
+ok 1 readme_install_blocks # skip needs mounts of its own: unshare: cannot change root filesystem propagation: Invalid argument
+ok 2 cases_without_cross_tools
+1 passed, 0 failed, 1 skipped
+2"
 }
 
 # An untracked file in the checkout, past what a case allows a file to

@@ -103,6 +103,15 @@ needs() {
   type -P "$1" >/dev/null || skip "needs $1, from Debian's package $2"
 }
 
+# needs_own_mounts: a case that mounts in a mount namespace of its own
+# (unshare --mount) is skipped where unshare cannot make that namespace's
+# mounts private, saying why: where / is not a mount point (a plain
+# chroot), they would reach the rest of the machine.
+needs_own_mounts() {
+  local why
+  why=$(unshare --mount true 2>&1) || skip "needs mounts of its own: ${why:-unshare failed}"
+}
+
 # standins DIR FAMILY/PROGRAM...: copies of the stand-ins named, from
 # tests/scripts/standins/ (a directory for each family of cases that share
 # them), in DIR, to put on PATH or run from there; copies, so that another
@@ -139,11 +148,10 @@ copy_of_sources() {
 # path_without TOOL...: a PATH with every command of this machine's but the
 # ones named.
 path_without() {
-  # Named for the tools left out, without a space: Debian's valgrind runs
-  # itself again by a path it does not quote.
-  local name dir tool bin
-  printf -v name '%s-' "$@"
-  dir=$work/path-without-${name%-}
+  # Named for the tools left out, by their checksum, without a space:
+  # Debian's valgrind runs itself again by a path it does not quote.
+  local dir tool bin
+  dir=$work/path-without-$(printf '%s\n' "$@" | cksum | cut -d ' ' -f 1)
   if [[ ! -d $dir ]]; then
     mkdir -p "$dir"
     # In PATH's order: ln makes no link where one of that name is, so the
