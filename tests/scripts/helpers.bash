@@ -15,6 +15,9 @@ teardown() { common_teardown; }
 common_setup() {
   cd "$BATS_TEST_DIRNAME/../.." || return
   current=$BATS_TEST_DESCRIPTION failed=()
+  # The case of the outermost run, for tools/awk-twice: a run from inside
+  # a case is part of that case.
+  export TOOLS_TEST_CASE=${TOOLS_TEST_CASE:-$current}
   work=$(mktemp -d)
   # Every process the case starts inherits this descriptor, whatever its
   # process group or session, and is ended with the case.

@@ -217,8 +217,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     "startup::0:0:what startup.sh says" "startup::1:1:startup: bench/startup.sh --check has findings, above" \
     "startup::2:2:what startup.sh says" \
     "startup::139:2:startup: bench/startup.sh --check ended with status 139, so it did not check" \
-    "scripts::0:0:ran with $(type -P gawk)" "scripts::1:1:scripts: tests/tools_test.sh has findings, above" \
-    "scripts::2:2:ran with $(type -P mawk)" \
+    "scripts::0:0:ran with $copy/tools/awk-twice on: " "scripts::1:1:scripts: tests/tools_test.sh has findings, above" \
+    "scripts::2:2:ran with $copy/tools/awk-twice on: " \
     "scripts::139:2:scripts: tests/tools_test.sh ended with status 139, so it did not check" \
     "plain:readelf::2:readelf cannot read what it is given, or printed nothing: readelf -lW build/plain/word-list" \
     "plain:::0:" "reproducible:::0:" \
@@ -252,10 +252,25 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "files pyflakes3 reads" "$(sort "$bin/pyflakes3/given")" "$python"
   capture env PATH="$bin/black:$PATH" STANDIN=0 "$copy/tools/check" black
   expect "files black reads" "$(grep -v '^--' "$bin/black/given" | sort)" "$python"
-  # The scripts' tests run with mawk, then GNU awk, as awk; without GNU awk,
-  # not at all.
-  capture env STANDIN=0 "$copy/tools/check" scripts
-  expect "awks of the scripts' tests" "$err" "ran with $(type -P mawk)"$'\n'"ran with $(type -P gawk)"
+  # The scripts' tests run once, with tools/awk-twice as awk. The cases
+  # where mawk and GNU awk answer a program differently run again with GNU
+  # awk alone, each named once, and decide; a difference outside any case
+  # is a finding; no awk run at all is no check; without GNU awk, no run.
+  local differing=(STANDIN_AWK='{ print length($0) }' STANDIN_CASE=a_case)
+  capture env STANDIN=0 "${differing[@]}" "$copy/tools/check" scripts
+  expect "status where a case's awks differ" "$status" 0
+  expect "runs where a case's awks differ" "$err" \
+    "ran with $copy/tools/awk-twice on: "$'\n'"ran with $(type -P gawk) on: a_case"
+  capture env STANDIN=0 STANDIN_NAMED=1 "${differing[@]}" "$copy/tools/check" scripts
+  expect "status where a case fails with GNU awk alone" "$status" 1
+  capture env STANDIN=0 STANDIN_AWK='{ print length($0) }' "$copy/tools/check" scripts
+  expect "status where the harness's awks differ" "$status" 1
+  expect_match "message where the harness's awks differ" "$err" \
+    "*scripts: mawk and GNU awk differ in the harness: awk { print length(\$0) }*"
+  capture env STANDIN=0 STANDIN_AWK= "$copy/tools/check" scripts
+  expect "status where no case runs awk" "$status" 2
+  expect "message where no case runs awk" "$(tail -n 1 <<<"$err")" \
+    "scripts: no case ran awk, so mawk and GNU awk were not compared"
   capture env PATH="$(path_without gawk)" STANDIN=0 "$copy/tools/check" scripts
   expect "status of scripts without gawk" "$status" 2
   expect "message of scripts without gawk" "$err" "scripts: needs gawk, from Debian's package gawk"

@@ -34,6 +34,7 @@ from mutation import Failure
 # would weaken the cases that check the others.
 SHELL_SCRIPTS = (
     ("tools/install-missing", None),
+    ("tools/awk-twice", None),
     ("tests/run_gtest.sh", None),
     (".ci/run", None),
     ("bench/counts.sh", None),
