@@ -18,7 +18,7 @@ twice() {
   out=$(cd "$work" && printf '%s' "$2" | AWK_TWICE=$dir TOOLS_TEST_CASE=a_case PATH=$dir/bin:$PATH \
     bash -c "$1" 2>&1) || status=$?
   records=$(cd "$dir" && for record in differ.*; do [[ ! -f $record ]] || echo "${record%.*}"; done)
-  used=$([[ -f $dir/used ]] && echo used)
+  used=$([[ ! -f $dir/used ]] || echo used)
 }
 
 # What each call gives, mawk's answer, where it reads its input (its

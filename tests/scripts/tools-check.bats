@@ -258,19 +258,16 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   # is a finding; no awk run at all is no check; without GNU awk, no run.
   local differing=(STANDIN_AWK='{ print length($0) }' STANDIN_CASE=a_case)
   capture env STANDIN=0 "${differing[@]}" "$copy/tools/check" scripts
-  expect "status where a case's awks differ" "$status" 0
-  expect "runs where a case's awks differ" "$err" \
-    "ran with $copy/tools/awk-twice on: "$'\n'"ran with $(type -P gawk) on: a_case"
+  expect "status and runs where a case's awks differ" "$status"$'\n'"$err" \
+    "0"$'\n'"ran with $copy/tools/awk-twice on: "$'\n'"ran with $(type -P gawk) on: a_case"
   capture env STANDIN=0 STANDIN_NAMED=1 "${differing[@]}" "$copy/tools/check" scripts
   expect "status where a case fails with GNU awk alone" "$status" 1
   capture env STANDIN=0 STANDIN_AWK='{ print length($0) }' "$copy/tools/check" scripts
-  expect "status where the harness's awks differ" "$status" 1
-  expect_match "message where the harness's awks differ" "$err" \
-    "*scripts: mawk and GNU awk differ in the harness: awk { print length(\$0) }*"
+  expect_match "status and message where the harness's awks differ" "$status $err" \
+    "1 *scripts: mawk and GNU awk differ in the harness: awk { print length(\$0) }*"
   capture env STANDIN=0 STANDIN_AWK= "$copy/tools/check" scripts
-  expect "status where no case runs awk" "$status" 2
-  expect "message where no case runs awk" "$(tail -n 1 <<<"$err")" \
-    "scripts: no case ran awk, so mawk and GNU awk were not compared"
+  expect "status and message where no case runs awk" "$status $(tail -n 1 <<<"$err")" \
+    "2 scripts: no case ran awk, so mawk and GNU awk were not compared"
   capture env PATH="$(path_without gawk)" STANDIN=0 "$copy/tools/check" scripts
   expect "status of scripts without gawk" "$status" 2
   expect "message of scripts without gawk" "$err" "scripts: needs gawk, from Debian's package gawk"
