@@ -10,7 +10,10 @@
 # there), an unknown case. A case that has not ended after case_limit
 # seconds, many times what the slowest takes on a loaded machine of 2
 # cores, fails: a script it runs hangs. When a case ends, so does every
-# process it started (tests/scripts/helpers.bash).
+# process it started (tests/scripts/helpers.bash). How far the run is goes
+# to standard error, as cases end: a line at most every PROGRESS_EVERY
+# seconds (30 when unset), and at least that often while none ends; 0 for
+# a line as each case ends, any other word for none (the cases' own runs).
 #   tests/tools_test.sh [CASE...]
 #   tests/tools_test.sh --list   each case, its file and its tags, a line each
 set -euo pipefail
@@ -74,12 +77,44 @@ unset "${!BATS_@}" TOOLS_TEST_VERDICTS
 # the run, whatever a case left.
 mkdir "$work/verdicts"
 exec {mark}>"$work/mark"
+# report TOTAL: copies bats' TAP from its input to standard output and
+# $work/tap, and says on standard error how many of the TOTAL cases have
+# ended, how many of them failed, and when.
+report() {
+  local line='' part status due ended=0 failing=0 last=$SECONDS every=${PROGRESS_EVERY-30} wait=()
+  [[ $every =~ ^[0-9]+$ ]] || every=''
+  # While no case ends, a line every EVERY seconds.
+  [[ -z $every || $every == 0 ]] || wait=(-t "$every")
+  while :; do
+    status=0
+    IFS= read -r "${wait[@]}" part || status=$?
+    line+=$part
+    # Out of time, what came of a line waits for the rest of it.
+    due=true
+    if ((status <= 128)); then
+      ((status == 0)) || [[ -n $line ]] || return 0
+      printf '%s\n' "$line" | tee -a "$work/tap"
+      due=false
+      if [[ $line == 'ok '* || $line == 'not ok '* ]]; then
+        ended=$((ended + 1))
+        [[ $line == ok* ]] || failing=$((failing + 1))
+        [[ -z $every ]] || ((SECONDS - last < every)) || due=true
+      fi
+      line=''
+      ((status == 0)) || return 0
+    fi
+    if $due; then
+      echo "tests/tools_test.sh: $ended of $1 cases ended, $failing failed, in $SECONDS s" >&2
+      last=$SECONDS
+    fi
+  done
+}
 # One case runs alone, without GNU parallel's start-up.
 jobs=()
 ((${#names[@]} == 1)) || jobs=(--jobs "$(nproc)")
 TOOLS_TEST_VERDICTS=$work/verdicts BATS_TEST_TIMEOUT=$case_limit \
   bats --tap "${jobs[@]}" --filter "^($(IFS='|' && echo "${names[*]}"))\$" "${files[@]}" </dev/null |
-  tee "$work/tap" || true
+  report "$(printf '%s\n' "${names[@]}" | sort -u | wc -l)" || true
 exec {mark}>&-
 end_holders "$work/mark"
 

@@ -73,6 +73,37 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "processes left" "$left" 0
 }
 
+# With PROGRESS_EVERY=0, the harness says how far the run is as each case
+# ends, on standard error: the cases ended of those asked for, how many
+# failed, and when; with a word, nothing.
+@test "harness_progress" {
+  local self=$work/self
+  mkdir -p "$self/tests/scripts"
+  cp tests/tools_test.sh "$self/tests"
+  cp tests/scripts/helpers.bash "$self/tests/scripts"
+  printf '%s\n' 'load helpers' '@test "fails" { expect "a value" 1 2; }' '@test "holds" { :; }' \
+    >"$self/tests/scripts/self.bats"
+  capture env PROGRESS_EVERY=0 "$self/tests/tools_test.sh" fails holds fails
+  expect "lines of progress" "$(untimed <<<"$err")" \
+    "tests/tools_test.sh: 1 of 2 cases ended, 1 failed, in N s
+tests/tools_test.sh: 2 of 2 cases ended, 1 failed, in N s"
+  capture env PROGRESS_EVERY=off "$self/tests/tools_test.sh" fails holds
+  expect "lines of progress when off" "$err" ""
+  # While no case ends, a line every PROGRESS_EVERY seconds: the case
+  # waits for it to come, a minute at most.
+  # shellcheck disable=SC2016 # the case's own code
+  printf '%s\n' '@test "waits" {' '  local tries=0' \
+    '  while [[ ! -e $STANDIN_RELEASE ]] && ((tries++ < 600)); do sleep 0.1; done' '}' >>"$self/tests/scripts/self.bats"
+  local harness
+  env PROGRESS_EVERY=1 STANDIN_RELEASE="$work/released" "$self/tests/tools_test.sh" waits >/dev/null 2>"$work/waiting" &
+  harness=$!
+  until grep -q '^tests/tools_test.sh: 0 of' "$work/waiting" || ! kill -0 "$harness" 2>/dev/null; do sleep 0.1; done
+  touch "$work/released"
+  wait "$harness" || true
+  expect "line while no case ends" "$(grep -m 1 '^tests/tools_test.sh: 0 of' "$work/waiting" | untimed)" \
+    "tests/tools_test.sh: 0 of 1 cases ended, 0 failed, in N s"
+}
+
 # Without git, the cases that make a checkout are skipped, saying which
 # package to install, and so are HACKING's personal preset without its
 # compiler, README's install blocks without man (as a user, that case is

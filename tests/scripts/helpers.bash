@@ -18,6 +18,8 @@ common_setup() {
   # The case of the outermost run, for tools/awk-twice: a run from inside
   # a case is part of that case.
   export TOOLS_TEST_CASE=${TOOLS_TEST_CASE:-$current}
+  # What the case runs says nothing of how far it is, unless the case asks.
+  export PROGRESS_EVERY=off
   work=$(mktemp -d)
   # Every process the case starts inherits this descriptor, whatever its
   # process group or session, and is ended with the case.
@@ -98,6 +100,12 @@ capture() {
   status=0
   "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
   out=$(<"$work/out") err=$(<"$work/err")
+}
+
+# untimed: its input with the time at the end of each line of progress
+# ("in 12 s") as "in N s".
+untimed() {
+  sed 's/in [0-9]* s$/in N s/'
 }
 
 # needs COMMAND PACKAGE: a case that cannot run without the command is

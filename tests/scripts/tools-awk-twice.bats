@@ -1,7 +1,8 @@
 #!/usr/bin/env bats
 # Cases of tools/awk-twice.
 
-load helpers
+# shellcheck source=tests/scripts/helpers.bash
+source "$BATS_TEST_DIRNAME/helpers.bash"
 
 # twice COMMAND INPUT: the shell command run with tools/awk-twice as awk,
 # INPUT on its input, as the case a_case, and the records it left.

@@ -256,12 +256,14 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   # where mawk and GNU awk answer a program differently run again with GNU
   # awk alone, each named once, and decide; a difference outside any case
   # is a finding; no awk run at all is no check; without GNU awk, no run.
+  # shellcheck disable=SC2016 # awk's program
   local differing=(STANDIN_AWK='{ print length($0) }' STANDIN_CASE=a_case)
   capture env STANDIN=0 "${differing[@]}" "$copy/tools/check" scripts
   expect "status and runs where a case's awks differ" "$status"$'\n'"$err" \
     "0"$'\n'"ran with $copy/tools/awk-twice on: "$'\n'"ran with $(type -P gawk) on: a_case"
   capture env STANDIN=0 STANDIN_NAMED=1 "${differing[@]}" "$copy/tools/check" scripts
   expect "status where a case fails with GNU awk alone" "$status" 1
+  # shellcheck disable=SC2016 # awk's program
   capture env STANDIN=0 STANDIN_AWK='{ print length($0) }' "$copy/tools/check" scripts
   expect_match "status and message where the harness's awks differ" "$status $err" \
     "1 *scripts: mawk and GNU awk differ in the harness: awk { print length(\$0) }*"

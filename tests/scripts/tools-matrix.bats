@@ -29,6 +29,23 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
       "$status" "${outcome##*:}"
     expect "runs shown" "$(grep -c '^== preset dev\(-clang\)\{0,1\}, status [0-9]* in [0-9]* s$' <<<"$out")" 2
   done
+  # With PROGRESS_EVERY=0, how far it is as each run ends.
+  capture env PATH="$bin:$PATH" PROGRESS_EVERY=0 STANDIN_CTEST=fail STANDIN_CLANG_CTEST=fail \
+    "$copy/tools/matrix" preset:dev preset:dev-clang
+  expect "lines of progress" "$(grep '^tools/matrix: [0-9]' <<<"$err" | untimed)" \
+    $'tools/matrix: 1 of 2 runs ended, 1 with findings, in N s\ntools/matrix: 2 of 2 runs ended, 2 with findings, in N s'
+  # While no run ends, a line every PROGRESS_EVERY seconds: the run waits
+  # for it to come.
+  local matrix
+  env PATH="$bin:$PATH" PROGRESS_EVERY=1 STANDIN_CTEST=waits STANDIN_RELEASE="$work/released" \
+    "$copy/tools/matrix" preset:dev >/dev/null 2>"$work/waiting" &
+  matrix=$!
+  until grep -q '^tools/matrix: 0 of' "$work/waiting" || ! kill -0 "$matrix" 2>/dev/null; do sleep 0.1; done
+  touch "$work/released"
+  wait "$matrix" || true
+  expect "line while no run ends" "$(grep -m 1 '^tools/matrix: 0 of' "$work/waiting" | untimed)" \
+    "tools/matrix: 0 of 1 runs ended, 0 with findings, in N s"
+  capture env PATH="$bin:$PATH" STANDIN_CTEST=fail STANDIN_CLANG_CTEST=crash "$copy/tools/matrix" preset:dev preset:dev-clang
   expect "message when one has a finding and one could not check" \
     "$(grep '^tools/matrix: [fc]' <<<"$err")" \
     $'tools/matrix: findings in: preset dev\ntools/matrix: could not check: preset dev-clang (status 2)'

@@ -32,8 +32,15 @@ limited() {
   printf '%s\t%s\t%s\t%s\t%s\n' \
     seen tools/common.sh 'Passed +[0-9.]+ sec' 'Failed +[0-9.]+ sec' "$killer" \
     unseen README.md '# word-list' '# word list' "$killer" >"$work/survivor.tsv"
-  capture "$copy/tools/mutants" --table "$work/survivor.tsv" --jobs 1
+  capture env PROGRESS_EVERY=0 "$copy/tools/mutants" --table "$work/survivor.tsv" --jobs 1
   expect "status with a survivor" "$status" 1
+  # With PROGRESS_EVERY=0, what it will run, then how far it is as each
+  # fault is decided.
+  expect "lines of progress" "$(untimed <<<"$err")" "tools/mutants: 2 faults to run, after the\
+ baselines of their checks on the unchanged sources: 1 case
+tools/mutants: 1 of 2 faults decided, 0 survived, in N s
+tools/mutants: 2 of 2 faults decided, 1 survived, in N s
+tools/mutants: not every mutant was killed, or the list of equivalent ones is stale"
   expect "survivor's line" "$(grep '^SURVIVED' <<<"$out")" \
     "SURVIVED     unseen: $killer passes"
   # Each row, then what is said of it.

@@ -22,6 +22,7 @@ from mutation.plan import (
     whole_set_commit,
 )
 from mutation.table import Table, put_killers_first, read_listing
+from mutation.progress import every as progress_every
 from mutation.verdict import Result, Verdict
 from mutation.workers import Pool
 
@@ -93,6 +94,34 @@ def check_tools(checks):
             triple = common("toolchain_setting", "triple", toolchain).stdout.strip()
             qemu = common("toolchain_setting", "qemu", toolchain).stdout.strip()
             need("tools/mutants", f"{triple}-g++:g++-{triple}", f"{qemu}:qemu-user")
+
+
+KINDS = (
+    ("suite", "suite", "suites"),
+    ("check", "gate", "gates"),
+    ("bench", "benchmark", "benchmarks"),
+    ("cross", "cross build", "cross builds"),
+    ("script", "case", "cases"),
+)
+
+
+def plan_line(rows, checks):
+    """What a run will do, said first: its faults, and the baselines that
+    go before them, the costly fresh machine's named."""
+    counts = [
+        f"{n} {one if n == 1 else many}"
+        for kind, one, many in KINDS
+        if (n := sum(check.kind == kind for check in checks))
+    ]
+    if any(check.kind == "fresh" for check in checks):
+        counts.append(
+            "the fresh machine (tools/fresh-machine, which needs root"
+            " and downloads Debian 12)"
+        )
+    return (
+        f"tools/mutants: {len(rows)} faults to run, after the baselines of"
+        f" their checks on the unchanged sources: {', '.join(counts) or 'none'}"
+    )
 
 
 def select(table, options, equivalents):
@@ -325,6 +354,9 @@ def mutants(argv):
         said += stale(table, hints, "has a check listed to run first")
     used = list({check.index: check for row in run for check in row.checks}.values())
     check_tools(used)
+    if progress_every() is not None:
+        baselines = [check for check in used if check.kind not in options.passed]
+        print(plan_line(run, baselines), file=sys.stderr, flush=True)
     universe = scope = None
     if options.assertions:
         universe, redundant = Universe(), read_listing(REDUNDANT, "reason")

@@ -20,8 +20,13 @@ from pathlib import Path
 from mutation import common
 from mutation.assertions import failed_in, may_need, test_name
 from mutation.plan import builds_something, read_anew
+from mutation.progress import Progress
 from mutation.table import expand
 from mutation.verdict import Outcome, Result, Verdict, decide
+
+
+def survived(result):
+    return result is not None and result.verdict == Verdict.SURVIVED
 
 
 def run(command, cwd, log):
@@ -308,8 +313,10 @@ class Pool:
 
     def run(self, baselines, passed, rows):
         """The results of the BASELINES (checks) and the ROWS, the checks of
-        PASSED's kinds serving at once."""
-        with ThreadPoolExecutor(max_workers=self.jobs) as pool:
+        PASSED's kinds serving at once, saying how far they are."""
+        with ThreadPoolExecutor(max_workers=self.jobs) as pool, Progress(
+            "tools/mutants", len(rows)
+        ) as progress:
             for check in baselines:
                 if check.kind in passed:
                     self.baselines[check.index] = Future()
@@ -317,6 +324,12 @@ class Pool:
                 else:
                     self.baselines[check.index] = pool.submit(self.baseline, check)
             mutants = [pool.submit(self.mutant, row) for row in rows]
+            for mutant in mutants:
+                mutant.add_done_callback(
+                    lambda done: progress.decided_one(
+                        done.exception() is None and survived(done.result())
+                    )
+                )
             return (
                 [future.result() for future in self.baselines.values()],
                 [future.result() for future in mutants],
