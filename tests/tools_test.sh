@@ -10,7 +10,9 @@
 # there), an unknown case. A case that has not ended after case_limit
 # seconds, many times what the slowest takes on a loaded machine of 2
 # cores, fails: a script it runs hangs. When a case ends, so does every
-# process it started (tests/scripts/helpers.bash). How far the run is goes
+# process it started (tests/scripts/helpers.bash), as does every process
+# of a run stopped by SIGINT or SIGTERM, which exits with 128 plus the
+# signal's number. How far the run is goes
 # to standard error, as cases end: a line at most every PROGRESS_EVERY
 # seconds (30 when unset), and at least that often while none ends; 0 for
 # a line as each case ends, any other word for none (the cases' own runs).
@@ -112,9 +114,27 @@ report() {
 # One case runs alone, without GNU parallel's start-up.
 jobs=()
 ((${#names[@]} == 1)) || jobs=(--jobs "$(nproc)")
-TOOLS_TEST_VERDICTS=$work/verdicts BATS_TEST_TIMEOUT=$case_limit \
-  bats --tap "${jobs[@]}" --filter "^($(IFS='|' && echo "${names[*]}"))\$" "${files[@]}" </dev/null |
-  report "$(printf '%s\n' "${names[@]}" | sort -u | wc -l)" || true
+# stopped SIGNAL: a run stopped by SIGINT or SIGTERM ends every process it
+# started, and exits with 128 plus the signal's number; its cases' own
+# directories, under its own, go with it. The run waits for bats in the
+# background, as a trap waits for a command in the foreground to end.
+stopped() {
+  trap '' INT TERM
+  exec {mark}>&-
+  end_holders "$work/mark"
+  exit $((128 + $1))
+}
+trap 'stopped 2' INT
+trap 'stopped 15' TERM
+# As /tmp is, for a case that runs something as another user.
+mkdir -m 1777 "$work/tmp"
+chmod 711 "$work"
+{
+  TMPDIR=$work/tmp TOOLS_TEST_VERDICTS=$work/verdicts BATS_TEST_TIMEOUT=$case_limit \
+    bats --tap "${jobs[@]}" --filter "^($(IFS='|' && echo "${names[*]}"))\$" "${files[@]}" </dev/null |
+    report "$(printf '%s\n' "${names[@]}" | sort -u | wc -l)" || true
+} &
+wait "$!"
 exec {mark}>&-
 end_holders "$work/mark"
 

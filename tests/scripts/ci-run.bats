@@ -17,6 +17,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   local ci=$work/ci gate given expected short line
   mkdir -p "$ci/.ci" "$ci/tools"
   cp .ci/run "$ci/.ci/run"
+  cp tools/supervise "$ci/tools"
   # What .ci/run runs for each gate, by its name in tools/check.
   local -A gates=(["install-missing"]="tools/install-missing ..." [matrix]="tools/check matrix"
     [fresh]="tools/check fresh" [scripts]="tools/check scripts" [check]="tools/check"

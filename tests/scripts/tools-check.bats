@@ -135,7 +135,7 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect message "$err" "format: no C++ files found to check"
   rm -rf "$work/empty/tools"
   mkdir -p "$work/empty/tools"
-  cp tools/check "$work/empty/tools"
+  cp tools/check tools/supervise "$work/empty/tools"
   cp tests/scripts/standins/gates/common.sh "$work/empty/tools/common.sh"
   capture "$work/empty/tools/check" shellcheck
   expect "status with no shell script" "$status" 2

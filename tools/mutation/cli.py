@@ -329,7 +329,10 @@ def assertions_judged(universe, scope, listing, baselines, pool, logs):
 
 def mutants(argv):
     """Plants each fault of a table, one at a time, in a copy of the
-    sources, and runs the checks named beside it until one fails."""
+    sources, and runs the checks named beside it until one fails; as a run
+    of its own, which ends as a whole, however it ends."""
+    if os.environ.get("WORD_LIST_SUPERVISOR") != str(os.getppid()):
+        os.execv("tools/supervise", ["tools/supervise", "tools/mutants", *argv])
     options = Options(argv)
     if not Path(options.table).is_file():
         raise Failure(f"tools/mutants: no table {options.table}")

@@ -35,6 +35,7 @@ from mutation import Failure
 SHELL_SCRIPTS = (
     ("tools/install-missing", None),
     ("tools/awk-twice", None),
+    ("tools/supervise", None),
     ("tests/run_gtest.sh", None),
     (".ci/run", None),
     ("bench/counts.sh", None),
