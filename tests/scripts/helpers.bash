@@ -1,11 +1,12 @@
 # shellcheck shell=bash
 # Loaded by every file of the scripts' tests (load helpers). Each case runs
 # from the repository's root, with a work directory of its own, $work, that
-# its teardown removes; when it ends, so does every process it started. A
-# case tagged root (# bats test_tags=root) is skipped when not root. The
-# assertions do not stop a case: each one that fails says so, and the case
-# fails when it has run to its end. tests/tools_test.sh runs the cases, and
-# sources this file for end_holders.
+# its teardown removes; when it ends, so does every process it started, and
+# every mount under that directory. A case tagged root (# bats
+# test_tags=root) is skipped when not root. The assertions do not stop a
+# case: each one that fails says so, and the case fails when it has run to
+# its end. tests/tools_test.sh runs the cases, and sources this file for
+# end_holders.
 
 # A file of cases with set-up of its own calls these from its setup and
 # teardown.
@@ -30,6 +31,10 @@ common_setup() {
 common_teardown() {
   exec {mark}>&-
   end_holders "$work/.mark"
+  # Nor does a mount under its directory, where what it ran left one.
+  local mounted
+  mounted=$(cut -d ' ' -f 5 /proc/self/mountinfo | grep -F "$work/" | sort -r) || true
+  [[ -z $mounted ]] || xargs -d '\n' umount -l <<<"$mounted"
   rm -rf "$work"
   # For tests/tools_test.sh: a case that failed an assertion has a finding;
   # one that a failing step stopped has checked nothing.
