@@ -14,6 +14,29 @@ from mutation import Failure, cli
 from mutation.table import parse_check
 from mutation.verdict import Result, Verdict
 
+
+def setUpModule():
+    # The runs here are this process's own: as a supervisor's child, they
+    # run at once, not under tools/supervise.
+    patch = mock.patch.dict(os.environ, {"WORD_LIST_SUPERVISOR": str(os.getppid())})
+    patch.start()
+    unittest.addModuleCleanup(patch.stop)
+
+
+class Supervised(unittest.TestCase):
+    def test_a_run_of_its_own(self):
+        """Started by another than its supervisor, a run starts again under
+        tools/supervise, with its arguments."""
+        with mock.patch.dict(os.environ, {"WORD_LIST_SUPERVISOR": "none"}), mock.patch(
+            "os.execv", side_effect=SystemExit
+        ) as execv, self.assertRaises(SystemExit):
+            cli.mutants(["--jobs", "1", "one"])
+        execv.assert_called_once_with(
+            "tools/supervise",
+            ["tools/supervise", "tools/mutants", "--jobs", "1", "one"],
+        )
+
+
 TABLE = """\
 # a comment
 one\tREADME.md\ta\tb\tscript x
