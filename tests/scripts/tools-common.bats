@@ -16,16 +16,20 @@ problems_of() {
 # so, before they install, build or check anything.
 # bats test_tags=covers:bench-startup,covers:tools-check,covers:tools-matrix,covers:tools-mutants
 @test "gates_without_a_work_directory" {
-  local row command message
+  local row command message child
   printf '%s\t%s\t%s\t%s\t%s\n' seen README.md '# word-list' '# word list' 'script matrix_counts_passed_tests' \
     >"$work/table.tsv"
   for row in "tools/check shellcheck" "tools/matrix preset:dev" "bench/startup.sh --counted" \
     "tools/mutants --table $work/table.tsv"; do
     read -ra command <<<"$row"
     message="${command[0]}: cannot make a work directory"
-    capture env TMPDIR="$work/none" "${command[@]}"
-    expect "status: $message" "$status" 2
-    expect "last words: $message" "${err##*$'\n'}" "$message"
+    # Under tools/supervise, and as its child, which it runs as, the
+    # script's own words.
+    for child in '' "$BASHPID"; do
+      capture env TMPDIR="$work/none" ${child:+WORD_LIST_SUPERVISOR="$child"} "${command[@]}"
+      expect "status: $message${child:+, as the child}" "$status" 2
+      expect "last words: $message${child:+, as the child}" "${err##*$'\n'}" "$message"
+    done
   done
 }
 

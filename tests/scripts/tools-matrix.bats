@@ -20,6 +20,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     expect "status when the tests ${outcome%:*}" "$status" "${outcome#*:}"
   done
   expect "table row when they pass" "$(grep -c '^| preset dev  *| dynamic  *|  *1 |' <<<"$out")" 1
+  # Nothing on standard error when they pass, with PROGRESS_EVERY=off.
+  expect "errors when they pass" "$err" ""
   # Runs side by side: one that could not check leaves no verdict but 2,
   # whatever another found.
   for outcome in crash:pass:2 pass:crash:2 fail:pass:1 pass:fail:1 crash:fail:2 fail:crash:2; do
