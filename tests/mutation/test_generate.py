@@ -4,10 +4,14 @@ import unittest
 
 from mutation.generate import (
     Generator,
+    cmake_scopes,
+    cxx_scopes,
     other_status,
     python,
     python_quoted,
+    python_scopes,
     python_status,
+    shell_scopes,
 )
 
 SOURCE = '''\
@@ -31,37 +35,54 @@ def f(a, b):
 class PythonOperators(unittest.TestCase):
     def test_faults(self):
         g = Generator(
-            "tools/mutation/x.py", SOURCE.splitlines(), "script c", "mutation_x"
+            "tools/mutation/x.py",
+            SOURCE.splitlines(),
+            "script c",
+            "mutation_x",
+            python_quoted,
+            python_scopes,
         )
-        g.quoted = python_quoted
         python(g)
         self.assertEqual(
             [(fault.name, fault.key) for fault in g.faults],
             [
-                ("gen_mutation_x_8_negate", "negate: if a and b: => if not (a and b):"),
-                ("gen_mutation_x_8_swap_and", "swap_and: if a and b: => if a or b:"),
-                ("gen_mutation_x_9_status", "status: return 2 (2 of 2) => return 1"),
+                (
+                    "gen_mutation_x_8_negate",
+                    "negate: if a and b: (in f) => if not (a and b):",
+                ),
+                (
+                    "gen_mutation_x_8_swap_and",
+                    "swap_and: if a and b: (in f) => if a or b:",
+                ),
+                ("gen_mutation_x_9_status", "status: return 2 (in f) => return 1"),
                 (
                     "gen_mutation_x_10_negate",
-                    'negate: elif not a or "x and y": => elif not (not a or "x and y"):',
+                    'negate: elif not a or "x and y": (in f)'
+                    ' => elif not (not a or "x and y"):',
                 ),
                 (
                     "gen_mutation_x_10_swap_or",
-                    'swap_or: elif not a or "x and y": => elif not a and "x and y":',
+                    'swap_or: elif not a or "x and y": (in f) => elif not a and "x and y":',
                 ),
                 (
                     "gen_mutation_x_11_delete",
-                    'delete: need("tool:package") => (deleted)',
+                    'delete: need("tool:package") (in f) => (deleted)',
                 ),
-                ("gen_mutation_x_12_negate", "negate: while a: => while not (a):"),
-                ("gen_mutation_x_13_status", "status: sys.exit(0) => sys.exit(1)"),
-                ("gen_mutation_x_14_status", "status: return 1 => return 0"),
+                (
+                    "gen_mutation_x_12_negate",
+                    "negate: while a: (in f) => while not (a):",
+                ),
+                (
+                    "gen_mutation_x_13_status",
+                    "status: sys.exit(0) (in f) => sys.exit(1)",
+                ),
+                ("gen_mutation_x_14_status", "status: return 1 (in f) => return 0"),
             ],
         )
 
     def test_text_is_unique_with_the_lines_before(self):
         lines = ["def f():", "    return 1", "def g():", "    return 1"]
-        g = Generator("x.py", lines, "script c", "x", python_quoted)
+        g = Generator("x.py", lines, "script c", "x", python_quoted, python_scopes)
         python(g)
         self.assertEqual(
             [(fault.text, fault.replacement) for fault in g.faults],
@@ -70,13 +91,89 @@ class PythonOperators(unittest.TestCase):
                 ("def g():{NL}    return 1{NL}", "def g():{NL}    return 0{NL}"),
             ],
         )
+
+    def test_key_counts_within_its_function(self):
+        # The same text twice in f and once in g, and a line of the same
+        # text added before f: the keys of f's and g's lines stay.
+        body = ["def f():", "    return 1", "    return 1", "def g():", "    return 1"]
+        keys = {}
+        for lines in (body, ["def e():", "    return 1", *body]):
+            g = Generator("x.py", lines, "script c", "x", python_quoted, python_scopes)
+            python(g)
+            keys[len(lines)] = [fault.key for fault in g.faults]
         self.assertEqual(
-            [fault.key for fault in g.faults],
+            keys[5],
             [
-                "status: return 1 (1 of 2) => return 0",
-                "status: return 1 (2 of 2) => return 0",
+                "status: return 1 (in f) => return 0",
+                "status: return 1 (in f, 2) => return 0",
+                "status: return 1 (in g) => return 0",
             ],
         )
+        self.assertEqual(keys[7][1:], keys[5])
+
+
+class Scopes(unittest.TestCase):
+    """The function or block each line of a file is in, for each kind."""
+
+    def test_scopes(self):
+        for scopes, lines, names in [
+            (
+                shell_scopes,
+                [
+                    "a=1",
+                    "f() {",
+                    "  g() {",
+                    "    x",
+                    "  }",
+                    "  y",
+                    "}",
+                    "h() { z; }",
+                    "w",
+                ],
+                ["", "f", "f.g", "f.g", "f.g", "f", "f", "h", ""],
+            ),
+            (
+                python_scopes,
+                [
+                    "class C:",
+                    "    def m(self):",
+                    "",
+                    "        x",
+                    "    y",
+                    "def f(): z",
+                    "w",
+                ],
+                ["C", "C.m", "C.m", "C.m", "C", "f", ""],
+            ),
+            (
+                cxx_scopes,
+                [
+                    "// a",
+                    "class Word {",
+                    "    int n;",
+                    "};",
+                    "int main() {",
+                    "    x;",
+                    "}",
+                    "y",
+                ],
+                ["", "Word", "Word", "Word", "main", "main", "main", ""],
+            ),
+            (
+                cmake_scopes,
+                [
+                    "set(a)",
+                    "function(f x)",
+                    "  set(b)",
+                    "endfunction()",
+                    "macro(m)",
+                    "endmacro()",
+                ],
+                ["", "f", "f", "f", "m", "m"],
+            ),
+        ]:
+            with self.subTest(scopes=scopes.__name__):
+                self.assertEqual(scopes(lines), names)
 
 
 class Statuses(unittest.TestCase):

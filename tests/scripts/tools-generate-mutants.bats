@@ -76,23 +76,23 @@ FILE
   local files='$2 == "main.cpp" || $2 == "cmake/Hardening.cmake" || $2 == "tools/install-missing"'
   expect faults "$(awk -F'\t' "$files" <<<"$out" | cut -f1-4,6 | tr '\t' '|')" "$(
     cat <<'ROWS'
-gen_main_3_delete|main.cpp|    int n = 42;{NL}|(nothing)|delete: int n = 42; => (deleted)
-gen_main_3_zero|main.cpp|    int n = 42;{NL}|    int n = 0;{NL}|zero: int n = 42; => int n = 0;
-gen_main_3_plus_one|main.cpp|    int n = 42;{NL}|    int n = 42+1;{NL}|plus_one: int n = 42; => int n = 42+1;
-gen_main_4_negate|main.cpp|    if (n > 1) {{NL}|    if (!(n > 1)) {{NL}|negate: if (n > 1) { => if (!(n > 1)) {
-gen_main_4_zero|main.cpp|    if (n > 1) {{NL}|    if (n > 0) {{NL}|zero: if (n > 1) { => if (n > 0) {
-gen_main_4_plus_one|main.cpp|    if (n > 1) {{NL}|    if (n > 1+1) {{NL}|plus_one: if (n > 1) { => if (n > 1+1) {
-gen_main_5_delete|main.cpp|        puts("hi");{NL}|(nothing)|delete: puts("hi"); => (deleted)
-gen_main_5_string|main.cpp|        puts("hi");{NL}|        puts("i");{NL}|string: puts("hi"); => puts("i");
-gen_main_6_delete|main.cpp|        return EXIT_FAILURE;{NL}|(nothing)|delete: return EXIT_FAILURE; => (deleted)
-gen_main_6_status|main.cpp|        return EXIT_FAILURE;{NL}|        return EXIT_SUCCESS;{NL}|status: return EXIT_FAILURE; => return EXIT_SUCCESS;
-gen_main_8_delete|main.cpp|    write(STDOUT_FILENO, "a\"b", errno);{NL}|(nothing)|delete: write(STDOUT_FILENO, "a\"b", errno); => (deleted)
-gen_main_8_string|main.cpp|    write(STDOUT_FILENO, "a\"b", errno);{NL}|    write(STDOUT_FILENO, "\"b", errno);{NL}|string: write(STDOUT_FILENO, "a\"b", errno); => write(STDOUT_FILENO, "\"b", errno);
-gen_main_8_descriptor|main.cpp|    write(STDOUT_FILENO, "a\"b", errno);{NL}|    write(STDERR_FILENO, "a\"b", errno);{NL}|descriptor: write(STDOUT_FILENO, "a\"b", errno); => write(STDERR_FILENO, "a\"b", errno);
-gen_main_8_errno|main.cpp|    write(STDOUT_FILENO, "a\"b", errno);{NL}|    write(STDOUT_FILENO, "a\"b", EIO);{NL}|errno: write(STDOUT_FILENO, "a\"b", errno); => write(STDOUT_FILENO, "a\"b", EIO);
-gen_main_9_delete|main.cpp|    setvbuf(stdout, nullptr, _IOFBF, 0);{NL}|(nothing)|delete: setvbuf(stdout, nullptr, _IOFBF, 0); => (deleted)
-gen_main_9_plus_one|main.cpp|    setvbuf(stdout, nullptr, _IOFBF, 0);{NL}|    setvbuf(stdout, nullptr, _IOFBF, 0+1);{NL}|plus_one: setvbuf(stdout, nullptr, _IOFBF, 0); => setvbuf(stdout, nullptr, _IOFBF, 0+1);
-gen_main_9_buffering|main.cpp|    setvbuf(stdout, nullptr, _IOFBF, 0);{NL}|    setvbuf(stdout, nullptr, _IOLBF, 0);{NL}|buffering: setvbuf(stdout, nullptr, _IOFBF, 0); => setvbuf(stdout, nullptr, _IOLBF, 0);
+gen_main_3_delete|main.cpp|    int n = 42;{NL}|(nothing)|delete: int n = 42; (in main) => (deleted)
+gen_main_3_zero|main.cpp|    int n = 42;{NL}|    int n = 0;{NL}|zero: int n = 42; (in main) => int n = 0;
+gen_main_3_plus_one|main.cpp|    int n = 42;{NL}|    int n = 42+1;{NL}|plus_one: int n = 42; (in main) => int n = 42+1;
+gen_main_4_negate|main.cpp|    if (n > 1) {{NL}|    if (!(n > 1)) {{NL}|negate: if (n > 1) { (in main) => if (!(n > 1)) {
+gen_main_4_zero|main.cpp|    if (n > 1) {{NL}|    if (n > 0) {{NL}|zero: if (n > 1) { (in main) => if (n > 0) {
+gen_main_4_plus_one|main.cpp|    if (n > 1) {{NL}|    if (n > 1+1) {{NL}|plus_one: if (n > 1) { (in main) => if (n > 1+1) {
+gen_main_5_delete|main.cpp|        puts("hi");{NL}|(nothing)|delete: puts("hi"); (in main) => (deleted)
+gen_main_5_string|main.cpp|        puts("hi");{NL}|        puts("i");{NL}|string: puts("hi"); (in main) => puts("i");
+gen_main_6_delete|main.cpp|        return EXIT_FAILURE;{NL}|(nothing)|delete: return EXIT_FAILURE; (in main) => (deleted)
+gen_main_6_status|main.cpp|        return EXIT_FAILURE;{NL}|        return EXIT_SUCCESS;{NL}|status: return EXIT_FAILURE; (in main) => return EXIT_SUCCESS;
+gen_main_8_delete|main.cpp|    write(STDOUT_FILENO, "a\"b", errno);{NL}|(nothing)|delete: write(STDOUT_FILENO, "a\"b", errno); (in main) => (deleted)
+gen_main_8_string|main.cpp|    write(STDOUT_FILENO, "a\"b", errno);{NL}|    write(STDOUT_FILENO, "\"b", errno);{NL}|string: write(STDOUT_FILENO, "a\"b", errno); (in main) => write(STDOUT_FILENO, "\"b", errno);
+gen_main_8_descriptor|main.cpp|    write(STDOUT_FILENO, "a\"b", errno);{NL}|    write(STDERR_FILENO, "a\"b", errno);{NL}|descriptor: write(STDOUT_FILENO, "a\"b", errno); (in main) => write(STDERR_FILENO, "a\"b", errno);
+gen_main_8_errno|main.cpp|    write(STDOUT_FILENO, "a\"b", errno);{NL}|    write(STDOUT_FILENO, "a\"b", EIO);{NL}|errno: write(STDOUT_FILENO, "a\"b", errno); (in main) => write(STDOUT_FILENO, "a\"b", EIO);
+gen_main_9_delete|main.cpp|    setvbuf(stdout, nullptr, _IOFBF, 0);{NL}|(nothing)|delete: setvbuf(stdout, nullptr, _IOFBF, 0); (in main) => (deleted)
+gen_main_9_plus_one|main.cpp|    setvbuf(stdout, nullptr, _IOFBF, 0);{NL}|    setvbuf(stdout, nullptr, _IOFBF, 0+1);{NL}|plus_one: setvbuf(stdout, nullptr, _IOFBF, 0); (in main) => setvbuf(stdout, nullptr, _IOFBF, 0+1);
+gen_main_9_buffering|main.cpp|    setvbuf(stdout, nullptr, _IOFBF, 0);{NL}|    setvbuf(stdout, nullptr, _IOLBF, 0);{NL}|buffering: setvbuf(stdout, nullptr, _IOFBF, 0); (in main) => setvbuf(stdout, nullptr, _IOLBF, 0);
 gen_install_missing_2_drop_option|tools/install-missing|set -euo pipefail{NL}|set -uo pipefail{NL}|drop_option: set -euo pipefail => set -uo pipefail
 gen_install_missing_2_drop_option_2|tools/install-missing|set -euo pipefail{NL}|set -eo pipefail{NL}|drop_option: set -euo pipefail => set -eo pipefail
 gen_install_missing_2_drop_option_3|tools/install-missing|set -euo pipefail{NL}|set -eu{NL}|drop_option: set -euo pipefail => set -eu
@@ -103,18 +103,18 @@ gen_install_missing_5_negate|tools/install-missing|if [[ -n $a ]] && grep -q "a 
 gen_install_missing_5_swap_and|tools/install-missing|if [[ -n $a ]] && grep -q "a || b" f; then{NL}|if [[ -n $a ]] || grep -q "a || b" f; then{NL}|swap_and: if [[ -n $a ]] && grep -q "a || b" f; then => if [[ -n $a ]] || grep -q "a || b" f; then
 gen_install_missing_6_status|tools/install-missing|  return "$status"{NL}|  return 0{NL}|status: return "$status" => return 0
 gen_install_missing_7_negate|tools/install-missing|elif ! true; then{NL}|elif true; then{NL}|negate: elif ! true; then => elif true; then
-gen_install_missing_8_status|tools/install-missing|elif ! true; then{NL}  exit 0{NL}|elif ! true; then{NL}  exit 1{NL}|status: exit 0 (1 of 2) => exit 1
-gen_install_missing_10_status|tools/install-missing|fi{NL}  exit 0{NL}|fi{NL}  exit 1{NL}|status: exit 0 (2 of 2) => exit 1
+gen_install_missing_8_status|tools/install-missing|elif ! true; then{NL}  exit 0{NL}|elif ! true; then{NL}  exit 1{NL}|status: exit 0 => exit 1
+gen_install_missing_10_status|tools/install-missing|fi{NL}  exit 0{NL}|fi{NL}  exit 1{NL}|status: exit 0 (2) => exit 1
 gen_install_missing_11_status|tools/install-missing|[[ "abc" == \" ]] || echo "\"" \" || exit 3{NL}|[[ "abc" == \" ]] || echo "\"" \" || exit 1{NL}|status: [[ "abc" == \" ]] || echo "\"" \" || exit 3 => [[ "abc" == \" ]] || echo "\"" \" || exit 1
 gen_install_missing_11_swap_or|tools/install-missing|[[ "abc" == \" ]] || echo "\"" \" || exit 3{NL}|[[ "abc" == \" ]] && echo "\"" \" || exit 3{NL}|swap_or: [[ "abc" == \" ]] || echo "\"" \" || exit 3 => [[ "abc" == \" ]] && echo "\"" \" || exit 3
 gen_install_missing_11_swap_or_2|tools/install-missing|[[ "abc" == \" ]] || echo "\"" \" || exit 3{NL}|[[ "abc" == \" ]] || echo "\"" \" && exit 3{NL}|swap_or: [[ "abc" == \" ]] || echo "\"" \" || exit 3 => [[ "abc" == \" ]] || echo "\"" \" && exit 3
 gen_Hardening_3_flip_default|cmake/Hardening.cmake|  OFF){NL}|  ON){NL}|flip_default: OFF) => ON)
 gen_Hardening_5_drop_flag|cmake/Hardening.cmake|set(flags -fstack-protector-strong LINKER:-z,now{NL}|set(flags LINKER:-z,now{NL}|drop_flag: set(flags -fstack-protector-strong LINKER:-z,now => set(flags LINKER:-z,now
 gen_Hardening_5_drop_flag_2|cmake/Hardening.cmake|set(flags -fstack-protector-strong LINKER:-z,now{NL}|set(flags -fstack-protector-strong{NL}|drop_flag: set(flags -fstack-protector-strong LINKER:-z,now => set(flags -fstack-protector-strong
-gen_Hardening_8_negate|cmake/Hardening.cmake|  if(WORD_LIST_X AND NOT y){NL}|  if(NOT (WORD_LIST_X AND NOT y)){NL}|negate: if(WORD_LIST_X AND NOT y) => if(NOT (WORD_LIST_X AND NOT y))
-gen_Hardening_9_drop_flag|cmake/Hardening.cmake|    target_compile_options(${target} PRIVATE -fPIE){NL}|    target_compile_options(${target} PRIVATE){NL}|drop_flag: target_compile_options(${target} PRIVATE -fPIE) => target_compile_options(${target} PRIVATE)
-gen_Hardening_9_delete|cmake/Hardening.cmake|    target_compile_options(${target} PRIVATE -fPIE){NL}|(nothing)|delete: target_compile_options(${target} PRIVATE -fPIE) => (deleted)
-gen_Hardening_10_negate|cmake/Hardening.cmake|  elseif(z){NL}|  elseif(NOT (z)){NL}|negate: elseif(z) => elseif(NOT (z))
+gen_Hardening_8_negate|cmake/Hardening.cmake|  if(WORD_LIST_X AND NOT y){NL}|  if(NOT (WORD_LIST_X AND NOT y)){NL}|negate: if(WORD_LIST_X AND NOT y) (in word_list_harden) => if(NOT (WORD_LIST_X AND NOT y))
+gen_Hardening_9_drop_flag|cmake/Hardening.cmake|    target_compile_options(${target} PRIVATE -fPIE){NL}|    target_compile_options(${target} PRIVATE){NL}|drop_flag: target_compile_options(${target} PRIVATE -fPIE) (in word_list_harden) => target_compile_options(${target} PRIVATE)
+gen_Hardening_9_delete|cmake/Hardening.cmake|    target_compile_options(${target} PRIVATE -fPIE){NL}|(nothing)|delete: target_compile_options(${target} PRIVATE -fPIE) (in word_list_harden) => (deleted)
+gen_Hardening_10_negate|cmake/Hardening.cmake|  elseif(z){NL}|  elseif(NOT (z)){NL}|negate: elseif(z) (in word_list_harden) => elseif(NOT (z))
 ROWS
   )"
   expect checks "$(awk -F'\t' "$files" <<<"$out" | cut -f2,5 | sort -u | tr '\t' '|')" "$(
@@ -145,4 +145,28 @@ ROWS
   expect status "$status" 1
   expect message "$err" \
     "tools/generate-mutants: no cases for tools/install-missing in tests/scripts/tools-install-missing.bats"
+}
+
+# A fault's key names its line by its text and function, and by which of
+# that function's lines of that text it is: a function added before the
+# others, of copies of tools/check's repeated lines, and one of them again
+# at the end, leave every key of the script as it was, and so every entry
+# of the listings that name them.
+@test "keys_survive_edits_elsewhere" {
+  local copy=$work/keys
+  copy_of_sources "$copy"
+  tools/generate-mutants | awk -F'\t' '$2 == "tools/check" { print $6 }' | sort >"$work/before"
+  sed 's/^[ \t]*//' tools/check | grep -E '(exit|return|\|\||&&|^if )' | sort | uniq -d >"$work/repeated"
+  {
+    head -n 2 tools/check
+    echo 'copies() {'
+    sed 's/^/  /' "$work/repeated"
+    echo '}'
+    tail -n +3 tools/check
+    grep -m 1 exit "$work/repeated"
+  } >"$copy/tools/check"
+  capture "$copy/tools/generate-mutants"
+  expect status "$status" 0
+  expect "keys gone" "$(awk -F'\t' '$2 == "tools/check" { print $6 }' <<<"$out" | sort | comm -23 "$work/before" -)" ""
+  rm -rf "$copy"
 }

@@ -1,8 +1,8 @@
 """Faults planted mechanically, as rows of tests/mutants.tsv with a sixth
-field, the fault's key (its operator, the line as it is, which of the lines
-of that text it is when there are several, and the line as the fault makes
-it), which tests/mutants-equivalent.tsv names to list one that nothing can
-observe. One set of operators for each kind of file:
+field, the fault's key, by which the listings name it: its operator, the
+line as it is, the function the line is in and which of that function's
+lines of that text it is, and the line as the fault makes it. A line added,
+removed or moved in another function leaves the key as it was. One set of operators for each kind of file:
  - C++ (main.cpp): delete each statement, negate each condition, change
    each number (to 0, and one more), each string (its first character
    dropped), each status, descriptor, errno and buffering mode; checked by
@@ -132,11 +132,68 @@ class Fault:
         )
 
 
+def block_scopes(lines, opens, closes):
+    """The name of the block each line is in ("" outside any), blocks
+    nested within blocks named NAME.INNER: OPENS gives the name and the
+    indentation of a line that opens a block, and whether it also closes
+    it (a block of one line); CLOSES whether a line closes the block opened
+    at an indentation."""
+    stack, names = [], []
+    for line in lines:
+        opened = opens(line)
+        inner = [name for name, _ in stack] + ([opened[0]] if opened else [])
+        names.append(".".join(inner))
+        if opened and not opened[2]:
+            stack.append(opened[:2])
+        elif stack and closes(line, stack[-1][1]):
+            stack.pop()
+    return names
+
+
+def shell_scopes(lines):
+    def opens(line):
+        found = re.match(r"([ \t]*)([A-Za-z_][A-Za-z0-9_-]*)\(\) *\{(.*)$", line)
+        return found and (found.group(2), found.group(1), found.group(3) != "")
+
+    return block_scopes(lines, opens, lambda line, indent: line == indent + "}")
+
+
+def cxx_scopes(lines):
+    def opens(line):
+        found = re.match(r"(class|struct) (\w+)|[^ #/].*?(\w+)\(.*\{$", line)
+        return found and (found.group(2) or found.group(3), "", False)
+
+    return block_scopes(lines, opens, lambda line, _: line.startswith("}"))
+
+
+def cmake_scopes(lines):
+    def opens(line):
+        found = re.match(r"(function|macro)\(([A-Za-z0-9_]+)", line)
+        return found and (found.group(2), "", False)
+
+    return block_scopes(lines, opens, lambda line, _: line.startswith("end"))
+
+
+def python_scopes(lines):
+    """The def or class each line is in, by indentation: a line no deeper
+    than a def's ends it (blank lines end nothing)."""
+    stack, names = [], []
+    for line in lines:
+        indent = len(line) - len(line.lstrip(" "))
+        while line.strip() and stack and indent <= stack[-1][1]:
+            stack.pop()
+        if found := re.match(r"[ ]*(def|class) (\w+)", line):
+            stack.append((found.group(2), indent))
+        names.append(".".join(name for name, _ in stack))
+    return names
+
+
 class Generator:
     """The faults of one file, whose lines are LINES, checked by KILLER."""
 
-    def __init__(self, file, lines, killer, stem, quoted=None):
+    def __init__(self, file, lines, killer, stem, quoted=None, scopes=None):
         self.file, self.lines, self.killer, self.stem = file, lines, killer, stem
+        self.scopes = scopes(lines) if scopes else [""] * len(lines)
         self.whole = "".join(line + "\n" for line in lines)
         self.quoted = quoted
         self.seen = {}
@@ -167,12 +224,18 @@ class Generator:
         self.seen[name] = self.seen.get(name, 0) + 1
         if self.seen[name] > 1:
             name += f"_{self.seen[name]}"
-        # The key names the line by its text, and among lines of the same
-        # text by which one it is.
-        same = [k for k, other in enumerate(self.lines, 1) if trim(other) == trim(line)]
-        which = (
-            f" ({sum(k <= i for k in same)} of {len(same)})" if len(same) > 1 else ""
+        # The key names the line by its text and its function, and among the
+        # lines of the same text there by which one it is: lines after it,
+        # and those of other functions, leave it as it is.
+        scope = self.scopes[i - 1]
+        k = sum(
+            trim(other) == trim(line) and self.scopes[n] == scope
+            for n, other in enumerate(self.lines[:i])
         )
+        which = ", ".join(
+            part for part in (scope and f"in {scope}", k > 1 and str(k)) if part
+        )
+        which = f" ({which})" if which else ""
         after = "(deleted)" if deleted else trim(changed)
         key = f"{op}: {trim(line)}{which} => {after}"
         replacement = before + ("" if deleted else changed + "\n")
@@ -307,6 +370,12 @@ def stem_of(file, kind):
 
 OPERATORS = {"cxx": cxx, "cmake": cmake, "sh": shell, "py": python}
 QUOTED = {"sh": shell_quoted, "py": python_quoted}
+SCOPES = {
+    "cxx": cxx_scopes,
+    "cmake": cmake_scopes,
+    "sh": shell_scopes,
+    "py": python_scopes,
+}
 
 
 def generate(file, kind, killer):
@@ -315,7 +384,9 @@ def generate(file, kind, killer):
         lines = Path(file).read_text().splitlines()
     except (OSError, UnicodeDecodeError) as error:
         raise Failure(f"tools/generate-mutants: cannot read {file}: {error}")
-    g = Generator(file, lines, killer, stem_of(file, kind), QUOTED.get(kind))
+    g = Generator(
+        file, lines, killer, stem_of(file, kind), QUOTED.get(kind), SCOPES[kind]
+    )
     OPERATORS[kind](g)
     return g.faults
 
