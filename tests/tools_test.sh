@@ -16,7 +16,8 @@
 # to standard error, as cases end: a line at most every PROGRESS_EVERY
 # seconds (30 when unset), and at least that often while none ends; 0 for
 # a line as each case ends, any other word for none (the cases' own runs).
-#   tests/tools_test.sh [CASE...]
+#   tests/tools_test.sh [CASE | FILE.bats]...   FILE.bats: each case of
+#                                tests/scripts/FILE.bats
 #   tests/tools_test.sh --list   each case, its file and its tags, a line each
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +27,7 @@ source tests/scripts/helpers.bash
 case_limit=900
 
 usage() {
-  echo "usage: tests/tools_test.sh [--list | CASE...]" >&2
+  echo "usage: tests/tools_test.sh [--list | CASE | FILE.bats...]" >&2
   exit 2
 }
 # Each case, tab-separated: its name, its file and its tags, as bats reads
@@ -59,7 +60,20 @@ work=$(mktemp -d) || {
 trap 'rm -rf "$work"' EXIT
 
 list >"$work/cases"
-names=("$@")
+names=()
+for name in "$@"; do
+  if [[ $name == *.bats ]]; then
+    file=tests/scripts/${name##*/}
+    cased=$(file=$file awk -F'\t' '$2 == ENVIRON["file"] { print $1 }' "$work/cases")
+    [[ -n $cased ]] || {
+      echo "tests/tools_test.sh: no cases in $file" >&2
+      exit 2
+    }
+    mapfile -t -O "${#names[@]}" names <<<"$cased"
+  else
+    names+=("$name")
+  fi
+done
 ((${#names[@]})) || mapfile -t names < <(cut -f1 "$work/cases")
 files=()
 for name in "${names[@]}"; do

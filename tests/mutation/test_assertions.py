@@ -57,11 +57,11 @@ class Assertions(unittest.TestCase):
         self.assertEqual(
             universe.keys,
             {
-                f"{bats}:2": (bats, 'expect status "$status" 0 (1 of 2)'),
-                f"{bats}:4": (bats, 'expect status "$status" 0 (2 of 2)'),
-                f"{bats}:8": (bats, 'expect_match message "$err" "*x*"'),
-                "tests/a.cpp:2": ("tests/a.cpp", "EXPECT_EQ(a,"),
-                "tests/a.cpp:4": ("tests/a.cpp", 'ASSERT_TRUE(c) << "d";'),
+                f"{bats}:2": (bats, 'expect status "$status" 0 (in one)'),
+                f"{bats}:4": (bats, 'expect status "$status" 0 (in one, 2)'),
+                f"{bats}:8": (bats, 'expect_match message "$err" "*x*" (in two)'),
+                "tests/a.cpp:2": ("tests/a.cpp", "EXPECT_EQ(a, (in A.B)"),
+                "tests/a.cpp:4": ("tests/a.cpp", 'ASSERT_TRUE(c) << "d"; (in A.B)'),
                 "tests/i.cmake:2": ("tests/i.cmake", 'message(FATAL_ERROR "x: "'),
             },
         )
@@ -171,8 +171,8 @@ class Judged(unittest.TestCase):
             universe = fixture(root)
         bats = "tests/scripts/a.bats"
         listing = {
-            (bats, 'expect status "$status" 0 (2 of 2)'): "the same as the first",
-            ("tests/a.cpp", "EXPECT_EQ(a,"): "said twice",
+            (bats, 'expect status "$status" 0 (in one, 2)'): "the same as the first",
+            ("tests/a.cpp", "EXPECT_EQ(a, (in A.B)"): "said twice",
         }
         # k needs a.cpp:4 once the redundant one it fails too has gone;
         # m, whose every check ran, fails nothing else, and n may have.
@@ -192,24 +192,27 @@ class Judged(unittest.TestCase):
             [
                 (
                     Verdict.STALE,
-                    "tests/a.cpp:2 (EXPECT_EQ(a,): listed as redundant, but f needs it",
+                    "tests/a.cpp:2 (EXPECT_EQ(a, (in A.B)): listed as redundant, but f needs it",
                 ),
-                (Verdict.NEEDED, 'tests/a.cpp:4 (ASSERT_TRUE(c) << "d";): by k'),
+                (
+                    Verdict.NEEDED,
+                    'tests/a.cpp:4 (ASSERT_TRUE(c) << "d"; (in A.B)): by k',
+                ),
                 (
                     Verdict.UNNEEDED,
                     'tests/i.cmake:2 (message(FATAL_ERROR "x: "): no fault fails it alone',
                 ),
                 (
                     Verdict.UNNEEDED,
-                    f'{bats}:2 (expect status "$status" 0 (1 of 2)): no fault fails it alone',
+                    f'{bats}:2 (expect status "$status" 0 (in one)): no fault fails it alone',
                 ),
                 (
                     Verdict.REDUNDANT,
-                    f'{bats}:4 (expect status "$status" 0 (2 of 2)): the same as the first',
+                    f'{bats}:4 (expect status "$status" 0 (in one, 2)): the same as the first',
                 ),
                 (
                     Verdict.UNNEEDED,
-                    f'{bats}:8 (expect_match message "$err" "*x*"): no fault fails it alone',
+                    f'{bats}:8 (expect_match message "$err" "*x*" (in two)): no fault fails it alone',
                 ),
                 (Verdict.NEEDED, "test T/x: by h"),
                 (Verdict.UNNEEDED, "test T/y: no fault fails it alone"),
@@ -221,8 +224,9 @@ class Judged(unittest.TestCase):
         )
 
     def test_judged_and_written(self):
-        """A whole run judges the tables' tests too, and a listing of what is
-        no assertion or test; a run of some lines judges neither."""
+        """A whole run judges the tables' tests too, and a listing of a test
+        that is none (one of an assertion that is none is found before the
+        run); a run of some lines judges neither."""
         with tempfile.TemporaryDirectory() as root:
             universe = fixture(root)
             pool = SimpleNamespace(
@@ -252,13 +256,12 @@ class Judged(unittest.TestCase):
             ],
             [
                 "needed       test T/x: by f",
-                "STALE        tests/a.cpp: GONE( is listed as redundant, but is no assertion",
                 "STALE        test: T/gone is listed as redundant, but is no assertion",
             ],
         )
         self.assertEqual(
             [str(result) for result in some],
-            ["needed       tests/a.cpp:2 (EXPECT_EQ(a,): by f"],
+            ["needed       tests/a.cpp:2 (EXPECT_EQ(a, (in A.B)): by f"],
         )
 
     def test_scope(self):

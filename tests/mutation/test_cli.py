@@ -11,7 +11,7 @@ from pathlib import Path
 from unittest import mock
 
 from mutation import Failure, cli
-from mutation.table import parse_check
+from mutation.table import Table, parse_check, read_listing
 from mutation.verdict import Result, Verdict
 
 
@@ -86,11 +86,13 @@ class Selection(unittest.TestCase):
             with self.subTest(names=names), tempfile.TemporaryDirectory() as work:
                 Path(work, "t.tsv").write_text(TABLE)
                 out, here = io.StringIO(), os.getcwd()
-                with mock.patch.object(cli, "Pool", FakePool), mock.patch.object(
-                    cli, "check_tools"
-                ), mock.patch.object(cli, "fresh_logs"), contextlib.redirect_stdout(
-                    out
-                ):
+                with mock.patch.multiple(
+                    cli,
+                    Pool=FakePool,
+                    check_tools=mock.DEFAULT,
+                    fresh_logs=mock.DEFAULT,
+                    plan_errors=mock.Mock(return_value=[]),
+                ), contextlib.redirect_stdout(out):
                     status = cli.main(cli.mutants, ["--table", f"{work}/t.tsv", *names])
                 os.chdir(here)
                 self.assertEqual(
@@ -244,6 +246,7 @@ class Statuses(unittest.TestCase):
                 check_tools=mock.DEFAULT,
                 fresh_logs=mock.DEFAULT,
                 write_killers=mock.DEFAULT,
+                plan_errors=mock.Mock(return_value=[]),
                 TABLE=f"{work}/t.tsv",
                 EQUIVALENTS=f"{work}/e.tsv",
                 KILLERS=f"{work}/k.tsv",
@@ -259,6 +262,53 @@ class Statuses(unittest.TestCase):
             "equivalent   gen_1: nothing sees it\nkilled       gen_2: by it\nkilled       one: by it\n"
             "tools/mutants: 2 killed, 0 stillborn, 1 equivalent\n",
         )
+
+
+class Killers(unittest.TestCase):
+    """Only a run of the whole set writes the listing of killers anew."""
+
+    def test_whole_set(self):
+        for argv, whole in [
+            ([], True),
+            (["--assertions", "--jobs", "2"], True),
+            (["--changed"], False),
+            (["gen_1"], False),
+            (["--table", "t.tsv"], False),
+        ]:
+            with self.subTest(argv=argv):
+                self.assertEqual(cli.whole_set(cli.Options(argv)), whole)
+
+    def test_write_killers(self):
+        # The check that decided each fault of more than one check, the
+        # listed one of a fault not decided; a note only when it differs.
+        table = Table("t.tsv")
+        table.add_lines(
+            "gen_1\tREADME.md\ta\tb\tscript x | script y\tk1\n"
+            "gen_2\tREADME.md\tc\td\tscript x | script y\tk2\n"
+            "gen_3\tREADME.md\te\tf\tscript x\tk3\n"
+        )
+        listed = "# listed\nREADME.md\tk1\tscript x\nREADME.md\tk2\tscript x\n"
+        for decided, written, note in [
+            ({("README.md", "k1"): "script x"}, listed, ""),
+            (
+                {("README.md", "k2"): "script y", ("README.md", "k3"): "script x"},
+                listed.replace("k2\tscript x", "k2\tscript y"),
+                "tools/mutants: the faults were decided otherwise than K listed;"
+                " it lists them anew\n",
+            ),
+        ]:
+            with self.subTest(decided=decided), tempfile.TemporaryDirectory() as work:
+                path = Path(work, "k.tsv")
+                path.write_text(listed)
+                error = io.StringIO()
+                hints = read_listing(path, "check")
+                with mock.patch.object(cli, "KILLERS", str(path)):
+                    with contextlib.redirect_stderr(error):
+                        cli.write_killers(table, hints, decided)
+                self.assertEqual(
+                    (path.read_text(), error.getvalue().replace(str(path), "K")),
+                    (written, note),
+                )
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ import unittest
 
 from mutation.generate import (
     Generator,
+    bats_scopes,
     cmake_scopes,
     cxx_scopes,
     other_status,
@@ -158,6 +159,16 @@ class Scopes(unittest.TestCase):
                     "y",
                 ],
                 ["", "Word", "Word", "Word", "main", "main", "main", ""],
+            ),
+            (
+                bats_scopes,
+                ['@test "a" {', "  cat <<'X'", "}", "X", "}", "f() {", "}", "g"],
+                ["a", "a", "a", "a", "a", "f", "f", ""],
+            ),
+            (
+                cxx_scopes,
+                ["TEST_P(Suite, Name) {", "    x;", "}"],
+                ["Suite.Name", "Suite.Name", "Suite.Name"],
             ),
             (
                 cmake_scopes,

@@ -9,7 +9,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 # two assertions, one that fails one in a function, two that hold, one
 # whose step fails, one that needs a command that is not there and one that
 # does not end, with processes in a process group and a session of their
-# own, which runs with a case limit of 1 s.
+# own, which runs with a case limit of 1 s; and a file's cases, run by its
+# name.
 @test "harness_verdicts" {
   local self=$work/self
   mkdir -p "$self/tests/scripts"
@@ -60,6 +61,13 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect "report of an unknown case" "$out" ""
   capture "$self/tests/tools_test.sh" --list holds
   expect "status of --list with a case" "$status" 2
+  # A file's cases, by its name.
+  printf '%s\n' 'load helpers' '@test "other" { :; }' '@test "other_too" { :; }' >"$self/tests/scripts/other.bats"
+  capture "$self/tests/tools_test.sh" tests/scripts/other.bats
+  expect "report of a file's cases" "$out" $'1..2\nok 1 other\nok 2 other_too\n2 passed, 0 failed'
+  capture "$self/tests/tools_test.sh" holds none.bats
+  expect "status of a file with no cases" "$status" 2
+  expect "message of a file with no cases" "$err" "tests/tools_test.sh: no cases in tests/scripts/none.bats"
   # A case that does not end fails, and takes the processes it started
   # along, in its own process group (a timeout) or session too.
   sed -i 's/^case_limit=900$/case_limit=1/' "$self/tests/tools_test.sh"

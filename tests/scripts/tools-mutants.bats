@@ -11,6 +11,14 @@ limited() {
   bash -c 'ulimit -f 256 && trap "" XFSZ && exec "$@"' limited "$@"
 }
 
+# unhinted COPY: a copy of the sources whose listing of killers lists
+# none, so that no entry that an edit since its last run left behind is
+# skipped, with a notice, in what a case reads.
+unhinted() {
+  copy_of_sources "$1"
+  grep '^#' tests/mutants-killers.tsv >"$1/tests/mutants-killers.tsv"
+}
+
 # tools/mutants' status: 0 when every row is killed or equivalent, 1 when
 # one survives, 2 for a table it cannot read, before it builds anything.
 # The rows name a scripts' test, which needs no build.
@@ -133,28 +141,47 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
   rm -rf "$copy"
 }
 
-# A listed equivalent fault that the generator no longer makes is a
-# finding, whichever mutants run; a generated fault listed is not run.
+# What is wrong with the plan comes first, with its status, before
+# anything is built: a listed equivalent that the generator no longer
+# makes, or a listed redundant assertion that is none, is a finding (1); a
+# row whose text is not in its file once, or that names no case, is an
+# error (2). A generated fault listed is not run.
 @test "mutants_stale_listing" {
   local copy=$work/stale name
-  copy_of_sources "$copy"
+  unhinted "$copy"
   # A fault whose checks need no root, so that a user can run it.
   name=$(tools/generate-mutants | awk -F'\t' '$2 == "tests/run_gtest.sh" && !n++ { print $1 }')
   capture "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with the list as it is" "$status" 0
   printf '%s\t%s\t%s\n' tools/install-missing 'delete: no such line => (deleted)' 'a reason' \
     >>"$copy/tests/mutants-equivalent.tsv"
-  capture "$copy/tools/mutants" --jobs 1 "$name"
-  expect "status with a stale listing" "$status" 1
-  expect "stale line" "$(grep '^STALE' <<<"$out")" \
-    "STALE        tools/install-missing: delete: no such line => (deleted) is listed as equivalent, but no fault is generated so"
+  printf '%s\t%s\t%s\n' tests/scripts/docs.bats 'expect "no such" 1 1' 'a reason' \
+    >>"$copy/tests/mutants-redundant.tsv"
+  rm -rf "$copy/build"
+  capture "$copy/tools/mutants" --jobs 1 --assertions "$name"
+  expect "status with stale listings" "$status" 1
+  expect "lines of stale listings" "$out" \
+    "STALE        tests/scripts/docs.bats: expect \"no such\" 1 1 is listed as redundant, but is no assertion
+STALE        tools/install-missing: delete: no such line => (deleted) is listed as equivalent, but no fault is generated so"
+  expect "message with stale listings" "$err" \
+    "tools/mutants: the table or a listing is wrong, so no fault ran; see above"
+  expect "builds with stale listings" "$(ls "$copy/build" 2>/dev/null)" ""
+  printf '%s\t%s\t%s\t%s\t%s\n' gone README.md 'no such text' x 'script flags_of_commands' \
+    twice README.md word-list x 'script flags_of_commands' \
+    uncased README.md '# word-list' '# word list' 'script no_such_case' >"$work/plan.tsv"
+  capture "$copy/tools/mutants" --table "$work/plan.tsv" --jobs 1 uncased
+  expect "status with rows that cannot run" "$status" 2
+  expect "lines of rows that cannot run" "$out" "ERROR        gone: its text is not in README.md exactly once
+ERROR        twice: its text is not in README.md exactly once
+ERROR        uncased: script no_such_case names no case"
+  expect "builds with rows that cannot run" "$(ls "$copy/build" 2>/dev/null)" ""
   rm -rf "$copy"
 }
 
 # The listed killer of a generated fault runs before the other checks of
-# its row, and each run lists the killers anew; a listed killer that its
-# row does not name is an error, one of a fault no longer generated a
-# finding.
+# its row. The listing only orders the work: an entry that names a check
+# its row does not, or a fault no longer generated, is skipped, with a line
+# of notice; a run of named faults leaves the listing as it is.
 @test "mutants_killers_first" {
   local copy=$work/killers list=tests/mutants-killers.tsv entry name log
   copy_of_sources "$copy"
@@ -164,35 +191,31 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
   name=$(tools/generate-mutants | key=$(cut -f2 <<<"$entry") awk -F'\t' \
     '$2 == "tools/common.sh" && $6 == ENVIRON["key"] { print $1 }')
   log=$copy/build/mutants/$name.log
+  # That entry alone, so that none an edit since left behind is skipped.
+  { grep '^#' "$list" && echo "$entry"; } >"$copy/$list"
   capture "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with its killer listed" "$status" 0
   expect "line with its killer listed" "$(grep '^killed' <<<"$out")" "killed       $name: by script flags_of_commands"
   expect "checks before its listed killer" "$(grep -c '^1 passed, 0 failed$' "$log")" 0
-  expect "killers written as listed" "$(cmp "$list" "$copy/build/mutants/killers.tsv" && echo same)" same
-  grep -vxF "$entry" "$list" >"$copy/$list"
+  grep '^#' "$list" >"$copy/$list"
   capture "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with no killer listed" "$status" 0
   expect "checks before its killer, none listed" "$(grep -c '^1 passed, 0 failed$' "$log")" 2
-  expect "note of a kill not listed" "$err" "tools/mutants: the faults were decided otherwise than $list lists;\
- $copy/build/mutants/killers.tsv lists them as they were"
-  expect "killers written with its kill" "$(cmp "$list" "$copy/build/mutants/killers.tsv" && echo same)" same
+  expect "listing after a run of a named fault" "$(grep -v '^#' "$copy/$list")" ""
   # A listed killer that kills it no more goes first, and the others follow.
   printf '%s\t%s\n' "${entry%$'\t'*}" 'script matrix_counts_passed_tests' >>"$copy/$list"
   capture "$copy/tools/mutants" --jobs 1 "$name"
   expect "status with a killer that kills no more" "$status" 0
   expect "line with a killer that kills no more" "$(grep '^killed' <<<"$out")" \
     "killed       $name: by script flags_of_commands"
-  grep -vxF "$entry" "$list" >"$copy/$list"
+  grep '^#' "$list" >"$copy/$list"
   printf '%s\t%s\n' "${entry%$'\t'*}" 'script no_such_case' >>"$copy/$list"
-  capture "$copy/tools/mutants" --jobs 1 "$name"
-  expect "status with a killer its row does not name" "$status" 2
-  expect "message of a killer its row does not name" "$err" "$list: $name names no check \"script no_such_case\""
-  cp "$list" "$copy/$list"
   printf '%s\t%s\t%s\n' tools/common.sh 'negate: no such line => x' 'script flags_of_commands' >>"$copy/$list"
   capture "$copy/tools/mutants" --jobs 1 "$name"
-  expect "status with a stale killer" "$status" 1
-  expect "stale line" "$(grep '^STALE' <<<"$out")" \
-    "STALE        tools/common.sh: negate: no such line => x has a check listed to run first, but no fault is generated so"
+  expect "status with entries to skip" "$status" 0
+  expect "notice of entries skipped" "$err" "tools/mutants: 2 entries of $list skipped, as they name no fault\
+ generated, or a check their fault's row does not name"
+  expect "checks before its killer, its entry skipped" "$(grep -c '^1 passed, 0 failed$' "$log")" 2
   rm -rf "$copy"
 }
 
@@ -211,7 +234,7 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
   export STANDIN_CALLS=$calls
   printf '%s\t%s\t%s\t%s\t%s\n' \
     a_check README.md '# word-list' '# word list' 'check man' \
-    a_script README.md '# word-list' '# word list' 'script some_case' \
+    a_script README.md '# word-list' '# word list' 'script flags_of_commands' \
     a_fresh README.md '# word-list' '# word list' fresh >"$work/passed.tsv"
   for passed in '' check,fresh script check,script,fresh; do
     : >"$calls"
@@ -273,7 +296,7 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
   local git=(git -C "$copy" -c user.name=t -c user.email=t@example.org)
   local names=(gen_main_27_status gen_run_gtest_18_status gen_run_gtest_21_swap_or matrix_compiler_dropped
     work_directory_message_reworded)
-  copy_of_sources "$copy"
+  unhinted "$copy"
   "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
   "${git[@]}" rev-parse HEAD >"$copy/tests/mutants-whole-set"
   sed -i '18s/$/ # no temporary file, no check/' "$copy/tests/run_gtest.sh"
@@ -309,35 +332,37 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
   local git=(git -C "$copy" -c user.name=t -c user.email=t@example.org)
   local run=("$copy/tools/mutants" --jobs 2 --passed script --changed --assertions
     listing_before_status gen_run_gtest_18_status)
-  copy_of_sources "$copy"
+  unhinted "$copy"
   "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
   "${git[@]}" rev-parse HEAD >"$copy/tests/mutants-whole-set"
   sed -i '33s/$/ # first/; 37s/$/ # second/; 37a\  expect "always holds" 1 1' "$copy/$file"
   capture "${run[@]}"
   expect "status with an assertion unneeded" "$status" 1
   expect "assertions judged" "$(grep -v '^killed' <<<"$out")" \
-    "needed       $file:33 (expect \"status of a listing that fails\" \"\$status\" 4 # first): by listing_before_status
-needed       $file:37 (expect \"status without a temporary file\" \"\$status\" 2 # second): by gen_run_gtest_18_status
-UNNEEDED     $file:38 (expect \"always holds\" 1 1): no fault fails it alone"
+    "needed       $file:33 (expect \"status of a listing that fails\" \"\$status\" 4 # first (in run_gtest_verdicts)): by listing_before_status
+needed       $file:37 (expect \"status without a temporary file\" \"\$status\" 2 # second (in run_gtest_verdicts)): by gen_run_gtest_18_status
+UNNEEDED     $file:38 (expect \"always holds\" 1 1 (in run_gtest_verdicts)): no fault fails it alone"
   expect "message with an assertion unneeded" "$err" \
     "tools/mutants: an assertion that no fault needs is not listed as redundant"
   expect "what each fault failed" "$(cat "$copy/build/mutants/assertions.tsv" 2>&1)" \
     "gen_run_gtest_18_status	$file:37
 listing_before_status	$file:33"
-  printf '%s\t%s\t%s\n' "$file" 'expect "always holds" 1 1' 'it holds' >>"$copy/tests/mutants-redundant.tsv"
+  printf '%s\t%s\t%s\n' "$file" 'expect "always holds" 1 1 (in run_gtest_verdicts)' 'it holds' \
+    >>"$copy/tests/mutants-redundant.tsv"
   capture "${run[@]}"
   expect "status with it listed" "$status" 0
   expect "line of the one listed" "$(grep '^redundant' <<<"$out")" \
-    "redundant    $file:38 (expect \"always holds\" 1 1): it holds"
+    "redundant    $file:38 (expect \"always holds\" 1 1 (in run_gtest_verdicts)): it holds"
   expect "summary with it listed" "${out##*$'\n'}" \
     "tools/mutants: 2 killed, 0 stillborn, 0 equivalent; assertions: 2 needed, 1 redundant"
   # shellcheck disable=SC2016 # the assertion's text, as the listing keys it
-  printf '%s\t%s\t%s\n' "$file" 'expect "status without a temporary file" "$status" 2 # second' 'no' \
+  printf '%s\t%s\t%s\n' "$file" \
+    'expect "status without a temporary file" "$status" 2 # second (in run_gtest_verdicts)' 'no' \
     >>"$copy/tests/mutants-redundant.tsv"
   capture "${run[@]}"
   expect "status with a needed one listed" "$status" 1
   expect "line of a needed one listed" "$(grep '^STALE' <<<"$out")" \
-    "STALE        $file:37 (expect \"status without a temporary file\" \"\$status\" 2 # second): listed as redundant, but gen_run_gtest_18_status needs it"
+    "STALE        $file:37 (expect \"status without a temporary file\" \"\$status\" 2 # second (in run_gtest_verdicts)): listed as redundant, but gen_run_gtest_18_status needs it"
   rm -rf "$copy"
 }
 
@@ -366,9 +391,9 @@ listing_before_status	$file:33"
   copy_of_sources "$copy"
   # name, file, text, replacement, check: a fault only another test sees, a
   # fault the named test sees, a typo in a gate's name, a pattern that
-  # names no test, a mutant that does not build, a text not in its file,
-  # a new failing test the pattern did not name, a benchmark that ends
-  # with a status that is no finding, a mutant that does not build for a
+  # names no test, a mutant that does not build, a new failing test the
+  # pattern did not name, a benchmark that ends with a status that is no
+  # finding, a mutant that does not build for a
   # gate or for another architecture (not for the gate's or the benchmark's
   # own build to find), a suite whose tests are no longer there; and where
   # a build is kept from one mutant to the next, a fault that a stale build
@@ -388,7 +413,6 @@ listing_before_status	$file:33"
     unbuilt_cross main.cpp 'Word* next = nullptr;' 'Word* next = ;' 'cross s390x' \
     no_tests tests/CMakeLists.txt 'ITEMS word-list-tests word-list-shape-tests' 'ITEMS word-list-tests' \
     'suite dev ListShape' \
-    absent main.cpp 'no such text' 'x' 'suite dev ListShape' \
     stray tests/docs_test.cpp '}  // namespace' 'TEST(Docs, Extra) { FAIL(); }{NL}}  // namespace' 'suite dev Docs' \
     odd_status bench/startup.sh '! $check || exit "$missed"' 'exit 3' bench \
     page doc/word-list.1.in '"word-list @PROJECT_VERSION@"' '"word-list 1.0"' 'suite dev Install' \
@@ -410,7 +434,6 @@ listing_before_status	$file:33"
     "ERROR        unbuilt_check: does not build (log: $logs/unbuilt_check.log)" \
     "ERROR        unbuilt_cross: does not build (log: $logs/unbuilt_cross.log)" \
     "ERROR        no_tests: ctest ended with status 8 and no failed test (log: $logs/no_tests.log)" \
-    'ERROR        absent: its text is not in main.cpp exactly once' \
     "ERROR        stray: tests failed that \"Docs\" did not name: Docs.Extra (log: $logs/stray.log)" \
     "ERROR        odd_status: bench ended with status 3, not a finding (log: $logs/odd_status.log)" \
     'killed       page: by suite dev Install (1 failed)' \
@@ -418,7 +441,7 @@ listing_before_status	$file:33"
     "ERROR        cached: does not build (log: $logs/cached.log)"; do
     expect "lines of the result that are: $line" "$(grep -cxF -- "$line" <<<"$out")" 1
   done
-  expect "lines of the result" "$(wc -l <<<"$out")" 16
+  expect "lines of the result" "$(wc -l <<<"$out")" 15
   rm -rf "$copy"
 }
 

@@ -4,12 +4,17 @@ its checks failed, so that with it gone the fault would survive.
 
 An assertion is named by its file and first line: each expect or
 expect_match of the scripts' tests, each EXPECT_ or ASSERT_ of the C++
-suites, each message(FATAL_ERROR) of the CMake test scripts. A test of a
+suites, each message(FATAL_ERROR) of the CMake test scripts. The listings
+name it by a key that an edit of another case or test leaves as it is: its
+first line's text, the case, test or function it is in, and which of the
+assertions of that text there it is. A test of a
 C++ table of cases (a name with a /, one per row) is needed likewise, when
 it is the one test that failed."""
 
 import re
 from pathlib import Path
+
+from mutation.generate import bats_scopes, cmake_scopes, cxx_scopes, placed
 
 BATS = re.compile(r"\s*(expect|expect_match)\s")
 GTEST = re.compile(r"\s*(EXPECT|ASSERT)_[A-Z_]+\(")
@@ -42,17 +47,17 @@ def statements(lines, start):
 
 class Universe:
     """Every assertion of the sources under ROOT, by "file:line", each with
-    the key the listings name it by: its file and its first line's text,
-    with "(k of n)" when the text is there more than once."""
+    the key the listings name it by: its file, and its first line's text
+    with "(in SCOPE)", or "(in SCOPE, K)" for the Kth of that text there."""
 
     def __init__(self, root="."):
         self.keys, self.spans = {}, {}
         kinds = [
-            ("tests/scripts/*.bats", BATS),
-            ("tests/*.cpp", GTEST),
-            ("tests/*.cmake", CMAKE),
+            ("tests/scripts/*.bats", BATS, bats_scopes),
+            ("tests/*.cpp", GTEST, cxx_scopes),
+            ("tests/*.cmake", CMAKE, cmake_scopes),
         ]
-        for pattern, start in kinds:
+        for pattern, start, scopes in kinds:
             for path in sorted(Path(root).glob(pattern)):
                 file = str(path.relative_to(root))
                 lines = path.read_text().splitlines()
@@ -62,12 +67,12 @@ class Universe:
                     ]
                 else:
                     spans = statements(lines, start)
-                texts = [lines[first - 1].strip() for first, _ in spans]
-                for i, ((first, last), text) in enumerate(zip(spans, texts)):
-                    count = texts.count(text)
-                    if count > 1:
-                        text = f"{text} ({texts[:i].count(text) + 1} of {count})"
-                    self.keys[f"{file}:{first}"] = (file, text)
+                names = scopes(lines)
+                seen = {}
+                for first, last in spans:
+                    text, scope = lines[first - 1].strip(), names[first - 1]
+                    k = seen[(text, scope)] = seen.get((text, scope), 0) + 1
+                    self.keys[f"{file}:{first}"] = (file, placed(text, scope, k))
                     self.spans.setdefault(file, []).append((first, last))
 
     def lines(self, name):

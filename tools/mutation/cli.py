@@ -17,6 +17,7 @@ from mutation.plan import (
     costliest_first,
     cost,
     in_scope,
+    line_of,
     lines_changed_since,
     row_cost,
     whole_set_commit,
@@ -176,6 +177,42 @@ def stale(table, listing, what):
     ]
 
 
+def plan_errors(table, equivalents, universe=None, redundant=()):
+    """What is wrong with the plan itself, found before anything is copied
+    or built: a row whose text is not in its file once, or that names a
+    case there is not (errors of the harness), and an entry of a listing
+    that names no generated fault, or no assertion (stale). The tests of
+    the tables of cases are known only from a build: a whole run of
+    --assertions judges their entries."""
+    cases = case_lines()
+    errors = []
+    for row in table.rows:
+        if line_of(row) is None:
+            errors.append(
+                Result(
+                    Verdict.ERROR,
+                    f"{row.name}: its text is not in {row.file} exactly once",
+                )
+            )
+        errors += [
+            Result(Verdict.ERROR, f"{row.name}: {check.given} names no case")
+            for check in row.checks
+            if check.kind == "script" and check.arg not in cases
+        ]
+    errors += stale(table, equivalents, "is listed as equivalent")
+    if universe is not None:
+        known = set(universe.keys.values())
+        errors += [
+            Result(
+                Verdict.STALE,
+                f"{file}: {key} is listed as redundant, but is no assertion",
+            )
+            for file, key in redundant
+            if file != "test" and (file, key) not in known
+        ]
+    return errors
+
+
 def fresh_logs(logs):
     try:
         if logs.exists():
@@ -187,7 +224,13 @@ def fresh_logs(logs):
         )
 
 
-def write_killers(table, hints, decided, written):
+def whole_set(options):
+    """Whether the run is of the whole set: every generated fault and the
+    table's rows, whatever changed."""
+    return options.generated and not options.names and not options.changed
+
+
+def write_killers(table, hints, decided):
     """The listing anew, of the generated faults whose rows name more than
     one check: the check that decided each in this run, and the listed ones
     of the others. Says so when it differs from the listed one."""
@@ -200,11 +243,11 @@ def write_killers(table, hints, decided, written):
     listed = Path(KILLERS).read_text()
     comments = [line + "\n" for line in listed.splitlines() if line.startswith("#")]
     content = "".join(comments + sorted(entries))
-    written.write_text(content)
     if content != listed:
+        Path(KILLERS).write_text(content)
         print(
-            f"tools/mutants: the faults were decided otherwise than {KILLERS} lists;"
-            f" {written} lists them as they were",
+            f"tools/mutants: the faults were decided otherwise than {KILLERS} listed;"
+            " it lists them anew",
             file=sys.stderr,
         )
 
@@ -315,14 +358,13 @@ def assertions_judged(universe, scope, listing, baselines, pool, logs):
         tests = {test_name(t) for b in baselines for t in b.named if "/" in t}
     results = judge(universe, scope, tests, pool.failures, listing, pool.complete)
     if whole:
-        known = set(universe.keys.values()) | {("test", test) for test in tests}
         results += [
             Result(
                 Verdict.STALE,
                 f"{file}: {key} is listed as redundant, but is no assertion",
             )
             for file, key in listing
-            if (file, key) not in known
+            if file == "test" and key not in tests
         ]
     return results
 
@@ -350,19 +392,32 @@ def mutants(argv):
     if options.generated:
         equivalents = read_listing(EQUIVALENTS, "reason")
         hints = read_listing(KILLERS, "check")
-    put_killers_first(table.rows, hints, KILLERS)
+    skipped = put_killers_first(table.rows, hints)
+    if skipped:
+        entries = "1 entry" if len(skipped) == 1 else f"{len(skipped)} entries"
+        print(
+            f"tools/mutants: {entries} of {KILLERS} skipped, as they name no fault"
+            " generated, or a check their fault's row does not name",
+            file=sys.stderr,
+        )
+    universe = redundant = scope = None
+    if options.assertions:
+        universe, redundant = Universe(), read_listing(REDUNDANT, "reason")
+    errors = plan_errors(table, equivalents, universe, redundant or {})
+    if errors:
+        for result in sorted(errors, key=str):
+            print(result)
+        raise Failure(
+            "tools/mutants: the table or a listing is wrong, so no fault ran; see above",
+            2 if any(result.verdict == Verdict.ERROR for result in errors) else 1,
+        )
     run, said, changed = select(table, options, equivalents)
-    if options.generated:
-        said += stale(table, equivalents, "is listed as equivalent")
-        said += stale(table, hints, "has a check listed to run first")
     used = list({check.index: check for row in run for check in row.checks}.values())
     check_tools(used)
     if progress_every() is not None:
         baselines = [check for check in used if check.kind not in options.passed]
         print(plan_line(run, baselines), file=sys.stderr, flush=True)
-    universe = scope = None
     if options.assertions:
-        universe, redundant = Universe(), read_listing(REDUNDANT, "reason")
         scope = assertion_scope(universe, options, changed)
 
     try:
@@ -398,8 +453,8 @@ def mutants(argv):
         for result in judged:
             print(result)
         every += judged
-    if options.generated:
-        write_killers(table, hints, pool.killers, logs / "killers.tsv")
+    if whole_set(options):
+        write_killers(table, hints, pool.killers)
     verdicts = [result.verdict for result in every]
     if Verdict.ERROR in verdicts:
         raise Failure(

@@ -132,6 +132,15 @@ class Fault:
         )
 
 
+def placed(text, scope, k):
+    """TEXT, the Kth line of that text in SCOPE (a function, "" for none),
+    as a key names it: "TEXT (in SCOPE, K)", without what is 1 or none."""
+    which = ", ".join(
+        part for part in (scope and f"in {scope}", k > 1 and str(k)) if part
+    )
+    return f"{text} ({which})" if which else text
+
+
 def block_scopes(lines, opens, closes):
     """The name of the block each line is in ("" outside any), blocks
     nested within blocks named NAME.INNER: OPENS gives the name and the
@@ -159,11 +168,37 @@ def shell_scopes(lines):
 
 
 def cxx_scopes(lines):
+    """The function, class or GoogleTest test (SUITE.NAME) of each line."""
+
     def opens(line):
-        found = re.match(r"(class|struct) (\w+)|[^ #/].*?(\w+)\(.*\{$", line)
-        return found and (found.group(2) or found.group(3), "", False)
+        found = re.match(
+            r"TEST(_F|_P)?\((\w+), (\w+)\)|(class|struct) (\w+)|[^ #/].*?(\w+)\(.*\{$",
+            line,
+        )
+        if not found:
+            return None
+        test = found.group(2) and f"{found.group(2)}.{found.group(3)}"
+        return (test or found.group(5) or found.group(6), "", False)
 
     return block_scopes(lines, opens, lambda line, _: line.startswith("}"))
+
+
+def bats_scopes(lines):
+    """The case (or function) of each line of a file of cases, from its
+    first line to the brace that closes it; a here-document's lines, a
+    brace among them, are the case's own."""
+    names, name, until = [], "", None
+    for line in lines:
+        names.append(name)
+        if until is not None:
+            until = None if line == until else until
+        elif found := re.match(r'@test "([^"]+)" \{$|(\w+)\(\) \{$', line):
+            name = names[-1] = found.group(1) or found.group(2)
+        elif line == "}":
+            name = ""
+        elif found := re.search(r"(?<!<)<<-?['\"]?(\w+)['\"]?", line):
+            until = found.group(1)
+    return names
 
 
 def cmake_scopes(lines):
@@ -232,12 +267,8 @@ class Generator:
             trim(other) == trim(line) and self.scopes[n] == scope
             for n, other in enumerate(self.lines[:i])
         )
-        which = ", ".join(
-            part for part in (scope and f"in {scope}", k > 1 and str(k)) if part
-        )
-        which = f" ({which})" if which else ""
         after = "(deleted)" if deleted else trim(changed)
-        key = f"{op}: {trim(line)}{which} => {after}"
+        key = f"{op}: {placed(trim(line), scope, k)} => {after}"
         replacement = before + ("" if deleted else changed + "\n")
         self.faults.append(
             Fault(name, self.file, encode(text), encode(replacement), self.killer, key)

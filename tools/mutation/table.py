@@ -44,7 +44,9 @@ class Row:
     killer: str
     key: str = ""
     checks: list = field(default_factory=list)
+    # Its listed killer goes first; or the one listed is no check of its.
     hinted: bool = False
+    stale_hint: bool = False
     # Its table and line there, as --changed reads a diff.
     at: tuple = ()
 
@@ -136,15 +138,19 @@ def read_listing(path, what):
     return listing
 
 
-def put_killers_first(rows, killers, path):
+def put_killers_first(rows, killers):
     """Puts each generated row's listed killer first among its checks: it
-    most likely decides the fault again, sparing the checks before it."""
+    most likely decides the fault again, sparing the checks before it. The
+    listing only orders the work: the entries that name no generated fault,
+    or a check their fault's row does not name, are skipped, and returned."""
+    used = set()
     for row in rows:
         hint = killers.get(row.entry) if row.generated else None
-        if hint is None:
-            continue
         first = [check for check in row.checks if check.given == hint]
+        row.stale_hint = hint is not None and not first
         if not first:
-            raise Failure(f'{path}: {row.name} names no check "{hint}"')
+            continue
+        used.add(row.entry)
         row.checks = first[:1] + [check for check in row.checks if check.given != hint]
         row.hinted = True
+    return [entry for entry in killers if entry not in used]

@@ -221,12 +221,8 @@ class Pool:
             original = path.read_bytes()
         except OSError:
             original = b""
+        # The plan has found the text in its file once.
         text, replacement = expand(row.text).encode(), expand(row.replacement).encode()
-        at = original.find(text)
-        if text == b"" or at < 0 or original.find(text, at + len(text)) >= 0:
-            return Result(
-                Verdict.ERROR, f"{row.name}: its text is not in {row.file} exactly once"
-            )
         if not self.write(path, original.replace(text, replacement, 1)):
             return Result(
                 Verdict.ERROR, f"{row.name}: cannot plant its fault in {row.file}"
