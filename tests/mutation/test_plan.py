@@ -122,13 +122,37 @@ class Changed(unittest.TestCase):
                 (script, {("tools/check", 1)}, False),
                 (script, {("tools/check", 2)}, True),
                 (script, {("main.cpp", 2)}, False),
-                (main, set(), True),
-                (cmake, set(), True),
-                (Row("chosen", "tools/check", "b{NL}", "c{NL}", "k"), set(), True),
+                (
+                    Row("alike", "tools/check", "b{NL}", "b{NL}", "equivalent: same"),
+                    set(),
+                    True,
+                ),
                 (Row("gone", "tools/check", "x{NL}", "c{NL}", "k", "key"), set(), True),
             ]:
                 with self.subTest(row=row.name, changed=changed):
                     self.assertEqual(in_scope(row, changed, sources), runs)
+            # main.cpp's faults and cmake/'s run whatever changed, but for
+            # files that no build or suite reads, unless a check of theirs
+            # reads them; on a line changed they run anyway.
+            main.checks = [Check("suite dev .", 0, "suite", "dev", ".")]
+            cmake.checks = [Check("check elf", 0, "check", "elf")]
+            lint = Row("gen_main_2_delete", "main.cpp", "b{NL}", "c{NL}", "k", "key")
+            lint.checks = [Check("check shfmt", 0, "check", "shfmt")]
+            fresh = Row("gen_main_2_negate", "main.cpp", "b{NL}", "c{NL}", "k", "key")
+            fresh.checks = [Check("fresh", 0, "fresh")]
+            proof = {"tests/scripts/x.bats", "tools/matrix", ".ci/run"}
+            for row, changed, files, runs in [
+                (main, set(), {"README.md"}, True),
+                (main, set(), proof, False),
+                (main, set(), {"tools/check", "tools/install-missing"}, False),
+                (main, {("main.cpp", 2)}, set(), True),
+                (cmake, set(), {"tools/check"}, True),
+                (cmake, set(), {"tools/matrix", "tools/fresh-machine"}, False),
+                (lint, set(), {"tools/mutation/cli.py"}, True),
+                (fresh, set(), {"tools/install-missing"}, True),
+            ]:
+                with self.subTest(row=row.name, files=files):
+                    self.assertEqual(in_scope(row, changed, sources, files=files), runs)
             # A row of the table that names only cases runs as a script's
             # fault does, or when its own line changed; one that names a
             # suite runs whatever changed.
@@ -142,19 +166,43 @@ class Changed(unittest.TestCase):
                 (cased, {("tools/check", 2)}, True),
                 (cased, {("tests/mutants.tsv", 7)}, True),
                 (cased, {("tests/mutants.tsv", 8)}, False),
-                (suite, set(), True),
             ]:
                 with self.subTest(row=row.name, changed=changed):
                     self.assertEqual(in_scope(row, changed, sources), runs)
+            for files, runs in [
+                ({"main.cpp"}, True),
+                ({"tests/scripts/x.bats"}, False),
+            ]:
+                with self.subTest(row="suited", files=files):
+                    self.assertEqual(in_scope(suite, set(), sources, files=files), runs)
             with self.subTest(row="cased", cases={"one"}):
                 self.assertTrue(in_scope(cased, set(), sources, {"one"}))
-            # A fault whose cases changed runs, wherever it is.
-            script.checks = [
-                Check("check shellcheck", 0, "check", "shellcheck"),
-                Check("script one", 1, "script", "one"),
-            ]
-            for cases, runs in [(set(), False), ({"two"}, False), ({"one"}, True)]:
-                with self.subTest(cases=cases):
+            # A generated fault runs when the case that killed it last
+            # changed (its listed killer, or its only check), or its listed
+            # killer is no check of its; one whose killer is not known when
+            # any of its cases changed, wherever it is.
+            one, two = (
+                Check(f"script {n}", k, "script", n)
+                for k, n in [(1, "one"), (2, "two")]
+            )
+            for checks, hinted, stale_hint, cases, runs in [
+                ([one, two], True, False, {"one"}, True),
+                ([one, two], True, False, {"two"}, False),
+                ([one, two], True, False, set(), False),
+                ([one, two], False, True, set(), True),
+                ([one], False, False, {"one"}, True),
+                ([one], False, False, {"two"}, False),
+                ([one, two], False, False, {"two"}, True),
+                ([one, two], False, False, {"three"}, False),
+            ]:
+                script.checks, script.hinted, script.stale_hint = (
+                    checks,
+                    hinted,
+                    stale_hint,
+                )
+                with self.subTest(
+                    checks=len(checks), hinted=hinted, stale=stale_hint, cases=cases
+                ):
                     self.assertEqual(in_scope(script, set(), sources, cases), runs)
 
 

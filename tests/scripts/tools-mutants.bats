@@ -320,6 +320,35 @@ ERROR        uncased: script no_such_case names no case"
   rm -rf "$copy"
 }
 
+# --changed, where a case alone changed: a script's fault runs when the
+# case that killed it last (its listed killer) changed, or when its listed
+# killer is no check of its row (a case renamed or gone), not for another
+# of its cases; main.cpp's faults do not run, as no build or suite reads
+# the cases. In a checkout of its own, whose change since is a comment in
+# flags_of_commands.
+@test "mutants_changed_cases" {
+  local copy=$work/cases list=tests/mutants-killers.tsv first other one two
+  needs git git
+  local git=(git -C "$copy" -c user.name=t -c user.email=t@example.org)
+  copy_of_sources "$copy"
+  first=$(awk -F'\t' '$1 == "tools/common.sh" && $3 == "script flags_of_commands" && !n++' "$list")
+  other=$(awk -F'\t' '$1 == "tools/common.sh" && $3 == "script copy_sources_after_a_deletion" && !n++' "$list")
+  { grep '^#' "$list" && printf '%s\n' "$first" "$other"; } >"$copy/$list"
+  one=$(tools/generate-mutants | key=$(cut -f2 <<<"$first") awk -F'\t' '$6 == ENVIRON["key"] { print $1 }')
+  two=$(tools/generate-mutants | key=$(cut -f2 <<<"$other") awk -F'\t' '$6 == ENVIRON["key"] { print $1 }')
+  "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
+  "${git[@]}" rev-parse HEAD >"$copy/tests/mutants-whole-set"
+  sed -i '/^@test "flags_of_commands" {$/a\  # a comment' "$copy/tests/scripts/tools-common.bats"
+  capture "$copy/tools/mutants" --jobs 2 --passed script --changed gen_main_27_status "$one" "$two"
+  expect "status with a case changed" "$status" 0
+  expect "faults run with a case changed" "$(awk '$1 == "killed" { print $2 }' <<<"$out")" "$one:"
+  printf '%s\t%s\n' "${other%$'\t'*}" 'script no_such_case' >>"$copy/$list"
+  grep -vxF "$other" "$copy/$list" >"$work/listing" && cp "$work/listing" "$copy/$list"
+  capture "$copy/tools/mutants" --jobs 2 --passed script --changed "$two"
+  expect "faults run with a killer gone" "$(awk '$1 == "killed" { print $2 }' <<<"$out")" "$two:"
+  rm -rf "$copy"
+}
+
 # --changed --assertions judges the assertions on the lines changed since
 # the whole set passed, by what each fault run failed: one that a fault
 # fails alone is needed, one that none does must be listed as redundant,

@@ -16,6 +16,7 @@ from mutation.plan import (
     cases_changed,
     costliest_first,
     cost,
+    files_changed_since,
     in_scope,
     line_of,
     lines_changed_since,
@@ -134,7 +135,7 @@ def select(table, options, equivalents):
     ]
     if unknown:
         raise Failure(f"tools/mutants: no mutant {unknown[0]}")
-    changed, cases = None, frozenset()
+    changed, cases, files = None, frozenset(), frozenset()
     if options.changed:
         base = whole_set_commit()
         if base is None:
@@ -148,12 +149,13 @@ def select(table, options, equivalents):
             # A case changed, an assertion removed included, runs its
             # faults again.
             cases = cases_changed(lines_changed_since(base, deletions=True))
+            files = files_changed_since(base)
     run, said = [], []
     for row in table.rows:
         if (
             options.names
             and row.name not in options.names
-            or not in_scope(row, changed, cases=cases)
+            or not in_scope(row, changed, cases=cases, files=files)
         ):
             continue
         # A table's row has no key, and no listing names one without.

@@ -106,6 +106,73 @@ def line_of(row, sources="."):
     return whole.count("\n", 0, at) + 1 + text.count("\n") - text.endswith("\n")
 
 
+# The files that no build, suite, benchmark or cross build reads, each
+# with the checks that do, as a check names them (or how it starts) beside
+# the linters and the gates that run every case: the proof's own (the
+# scripts' tests, the planted faults' program and tables), the entry
+# points of CI and of the gates, and the fresh machine's.
+READ_BY = {
+    "tests/scripts/": (),
+    "tests/mutation/": (),
+    "tools/mutation/": (),
+    "tests/mutants": (),
+    "tests/tools_test.sh": (),
+    "tools/mutants": (),
+    "tools/generate-mutants": (),
+    "tools/awk-twice": (),
+    ".ci/run": (),
+    "tools/matrix": ("check matrix",),
+    "tools/check": ("check ",),
+    "tools/supervise": ("check ",),
+    "tools/install-missing": ("fresh", "check fresh"),
+    "tools/fresh-machine": ("fresh", "check fresh"),
+}
+EVERY_FILE = (
+    "check shellcheck",
+    "check shfmt",
+    "check pyflakes",
+    "check black",
+    "check scripts",
+    "check mutants",
+)
+
+
+def files_changed_since(base):
+    """The files changed since BASE, uncommitted changes included, and
+    those deleted or renamed."""
+    diff = subprocess.run(
+        [
+            "git",
+            "diff",
+            "--no-ext-diff",
+            "--no-renames",
+            "--name-only",
+            base,
+            "--",
+            ".",
+        ],
+        stdout=subprocess.PIPE,
+        text=True,
+    )
+    if diff.returncode != 0:
+        raise Failure(f"tools/mutants: cannot tell the files changed since {base}")
+    return set(diff.stdout.splitlines())
+
+
+def sees_the_change(row, files):
+    """Whether a check of ROW, other than a case, may see a change of FILES:
+    a file that a build or a suite reads changed, or one that a check of
+    ROW reads."""
+    for file in files:
+        prefix = next((known for known in READ_BY if file.startswith(known)), None)
+        if prefix is None:
+            return True
+        readers = READ_BY[prefix] + EVERY_FILE
+        if any(check.given.startswith(readers) for check in row.checks):
+            return True
+    return False
+
+
 def runs_whatever_changed(row):
     """The generated faults of main.cpp and cmake/, and the table's rows
     that a suite, a gate, the benchmark, a cross build or the fresh machine
@@ -116,16 +183,39 @@ def runs_whatever_changed(row):
     return not row.checks or any(check.kind != "script" for check in row.checks)
 
 
-def in_scope(row, changed, sources=".", cases=frozenset()):
+def killed_last_by(row):
+    """The check that decided a fault in the last run of the whole set: its
+    listed killer, or its only check; None when none is known."""
+    if row.hinted or len(row.checks) == 1:
+        return row.checks[0]
+    return None
+
+
+def scripts(cases):
+    """The checks that run the cases CASES."""
+    return {f"script {case}" for case in cases}
+
+
+def in_scope(row, changed, sources=".", cases=frozenset(), files=frozenset()):
     """Whether --changed (CHANGED, the lines changed; CASES, the cases
-    changed) leaves ROW to run: any but a fault that cases alone check (a
-    script's generated one, or a row of the table that names only cases) on
-    a line not changed, none of whose cases changed; such a row of the
-    table also runs when its own line changed (a new row, or one edited).
-    One whose text is not in its file runs, to say so."""
-    if changed is None or runs_whatever_changed(row):
+    changed; FILES, the files changed) leaves ROW to run: a fault that
+    others than cases check runs when those may see the change (a file
+    that others than some gates read changed, or such a gate is among its
+    checks). Else, a fault runs when its line changed, or the case that
+    killed it last changed, or its listed killer is no check of its row (a
+    case renamed or gone); one whose killer is not known, and a row of the
+    table, when any of their cases changed. A row of the table also runs
+    when its own line changed (a new row, or one edited). One whose text
+    is not in its file runs, to say so, as does one the table calls
+    equivalent."""
+    if changed is None or row.equivalent_reason() is not None:
         return True
-    if any(check.kind == "script" and check.arg in cases for check in row.checks):
+    if runs_whatever_changed(row) and sees_the_change(row, files):
+        return True
+    killer = killed_last_by(row)
+    if row.stale_hint or killer is not None and killer.given in scripts(cases):
+        return True
+    if killer is None and any(check.given in scripts(cases) for check in row.checks):
         return True
     if not row.generated and row.at in changed:
         return True
