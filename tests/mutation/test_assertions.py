@@ -282,6 +282,24 @@ class Judged(unittest.TestCase):
             for names, generated, changed, scope, every, first in [
                 (["r1"], True, None, set(), everything, set()),
                 (["r1"], True, {(bats, 4)}, {f"{bats}:4"}, everything, {"script one"}),
+                # With names, only what their checks hold.
+                (
+                    ["r2"],
+                    True,
+                    {(bats, 4), (bats, 8)},
+                    {f"{bats}:8"},
+                    everything,
+                    {"script two"},
+                ),
+                (["r2"], True, {("tests/a.cpp", 3)}, set(), everything, set()),
+                (
+                    ["r3"],
+                    True,
+                    {("tests/a.cpp", 3)},
+                    {"tests/a.cpp:2"},
+                    everything,
+                    {"suite dev ."},
+                ),
                 ([], False, None, set(), everything, set()),
                 ([], True, None, set(universe.keys), everything, set()),
                 ([], True, {(bats, 4)}, {f"{bats}:4"}, {"r1"}, {"script one"}),
@@ -304,8 +322,9 @@ class Judged(unittest.TestCase):
                 ),
             ]:
                 options = SimpleNamespace(names=names, generated=generated)
+                named = [row for row in rows if row.name in names]
                 with self.subTest(names=names, generated=generated, changed=changed):
-                    judged = cli.assertion_scope(universe, options, changed)
+                    judged = cli.assertion_scope(universe, options, changed, named)
                     self.assertEqual(judged, scope)
                     with contextlib.chdir(root):
                         plan = cli.every_check_plan(rows, judged, options, changed)

@@ -130,6 +130,9 @@ class CommandLine(unittest.TestCase):
                     (jobs, passed, changed, names),
                 )
         self.assertEqual(cli.Options(["--table", "x.tsv"]).generated, False)
+        listing = cli.Options(["--list", "tools/check"])
+        self.assertEqual((listing.list, listing.names), (True, ["tools/check"]))
+        self.assertEqual(cli.Options(["a"]).list, False)
         self.assertEqual(cli.Options([]).jobs, len(os.sched_getaffinity(0)))
 
     def test_usage(self):
@@ -141,6 +144,7 @@ class CommandLine(unittest.TestCase):
             ["--passed", "check,bench"],
             ["--passed", "5", "--changed"],
             ["--table"],
+            ["--list", "a", "b"],
             ["-x"],
         ]:
             with self.subTest(argv=argv):
@@ -261,6 +265,34 @@ class Statuses(unittest.TestCase):
             out.getvalue(),
             "equivalent   gen_1: nothing sees it\nkilled       gen_2: by it\nkilled       one: by it\n"
             "tools/mutants: 2 killed, 0 stillborn, 1 equivalent\n",
+        )
+
+
+class Listed(unittest.TestCase):
+    def test_list_faults(self):
+        # Each fault of the file, or of every file, with its checks; an
+        # equivalent one with what the table says; a file with none fails.
+        table = Table("t.tsv")
+        table.add_lines(TABLE + "other\tmain.cpp\ta\tb\tcheck elf\n")
+        readme = (
+            "one\tREADME.md\tscript x\ntwo\tREADME.md\tscript x | check elf\n"
+            "same\tREADME.md\tequivalent: the same text\n"
+        )
+        other = "other\tmain.cpp\tcheck elf\n"
+        for file, listed in [
+            ("README.md", readme),
+            ("main.cpp", other),
+            (None, readme + other),
+        ]:
+            out = io.StringIO()
+            with self.subTest(file=file), contextlib.redirect_stdout(out):
+                self.assertEqual(cli.list_faults(table, file), 0)
+                self.assertEqual(out.getvalue(), listed)
+        with self.assertRaises(Failure) as raised:
+            cli.list_faults(table, "none")
+        self.assertEqual(
+            (str(raised.exception), raised.exception.status),
+            ("tools/mutants: no faults in none", 2),
         )
 
 

@@ -51,7 +51,7 @@ class Universe:
     with "(in SCOPE)", or "(in SCOPE, K)" for the Kth of that text there."""
 
     def __init__(self, root="."):
-        self.keys, self.spans = {}, {}
+        self.root, self.keys, self.spans = root, {}, {}
         kinds = [
             ("tests/scripts/*.bats", BATS, bats_scopes),
             ("tests/*.cpp", GTEST, cxx_scopes),

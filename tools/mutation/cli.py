@@ -30,7 +30,8 @@ from mutation.workers import Pool
 
 USAGE = (
     "usage: tools/mutants [--table FILE] [--jobs N] [--passed KIND,...] [--changed]"
-    " [--assertions] [NAME...], KIND one of check, script, fresh"
+    " [--assertions] [NAME...] | [--table FILE] --list [FILE],"
+    " KIND one of check, script, fresh"
 )
 TABLE = "tests/mutants.tsv"
 EQUIVALENTS = "tests/mutants-equivalent.tsv"
@@ -47,6 +48,7 @@ class Options:
         # One worker per core it may run on, as nproc counts them.
         self.jobs = len(os.sched_getaffinity(0))
         self.passed, self.changed, self.assertions = set(), False, False
+        self.list = False
         while argv and argv[0].startswith("-"):
             option, value = argv[0], argv[1] if len(argv) > 1 else None
             if option == "--table" and value is not None:
@@ -55,7 +57,7 @@ class Options:
                 self.jobs = int(value)
             elif option == "--passed" and re.fullmatch(PASSED, value or ""):
                 self.passed.update(value.split(","))
-            elif option in ("--changed", "--assertions"):
+            elif option in ("--changed", "--assertions", "--list"):
                 argv = argv[1:]
                 setattr(self, option[2:], True)
                 continue
@@ -63,6 +65,9 @@ class Options:
                 raise Failure(USAGE)
             argv = argv[2:]
         self.names = argv
+        # --list names a file of the sources, if any.
+        if self.list and len(argv) > 1:
+            raise Failure(USAGE)
 
 
 def need(who, *tools):
@@ -179,6 +184,18 @@ def stale(table, listing, what):
     ]
 
 
+def list_faults(table, file):
+    """--list: each fault (of FILE, if given), its file and its checks, the
+    listed killer first, a line each."""
+    rows = [row for row in table.rows if file in (None, row.file)]
+    if not rows:
+        raise Failure(f"tools/mutants: no faults in {file}")
+    for row in rows:
+        checks = " | ".join(check.given for check in row.checks) or row.killer
+        print(row.name, row.file, checks, sep="\t")
+    return 0
+
+
 def plan_errors(table, equivalents, universe=None, redundant=()):
     """What is wrong with the plan itself, found before anything is copied
     or built: a row whose text is not in its file once, or that names a
@@ -254,19 +271,40 @@ def write_killers(table, hints, decided):
         )
 
 
-def assertion_scope(universe, options, changed):
+def assertion_scope(universe, options, changed, rows=()):
     """The assertions that --assertions judges: with --changed those on a
-    line changed, otherwise with names or a table of its own none, and
-    else all."""
+    line changed (with names, of those the checks of ROWS hold), otherwise
+    with names or a table of its own none, and else all."""
     if changed is not None:
-        return {
+        scope = {
             name
             for name, (file, _) in universe.keys.items()
             if any((file, n) in changed for n in universe.lines(name))
         }
+        return held_by(universe, rows, scope) if options.names else scope
     if options.names or not options.generated:
         return set()
     return set(universe.keys)
+
+
+def held_by(universe, rows, scope):
+    """The assertions of SCOPE that the checks of ROWS hold: a case's own,
+    and for a suite, those of the C++ suites and the CMake test scripts."""
+    lines = case_lines(universe.root)
+    cases = [
+        check.arg for row in rows for check in row.checks if check.kind == "script"
+    ]
+    suites = any(check.kind == "suite" for row in rows for check in row.checks)
+    held = set()
+    for name in scope:
+        file, first = name.rsplit(":", 1)
+        if file.startswith("tests/scripts/"):
+            mine = any((file, int(first)) in lines.get(case, ()) for case in cases)
+        else:
+            mine = suites
+        if mine:
+            held.add(name)
+    return held
 
 
 def every_check_plan(rows, scope, options, changed):
@@ -395,6 +433,8 @@ def mutants(argv):
         equivalents = read_listing(EQUIVALENTS, "reason")
         hints = read_listing(KILLERS, "check")
     skipped = put_killers_first(table.rows, hints)
+    if options.list:
+        return list_faults(table, options.names[0] if options.names else None)
     if skipped:
         entries = "1 entry" if len(skipped) == 1 else f"{len(skipped)} entries"
         print(
@@ -420,7 +460,7 @@ def mutants(argv):
         baselines = [check for check in used if check.kind not in options.passed]
         print(plan_line(run, baselines), file=sys.stderr, flush=True)
     if options.assertions:
-        scope = assertion_scope(universe, options, changed)
+        scope = assertion_scope(universe, options, changed, run)
 
     try:
         # Where mktemp makes it: TMPDIR, not Python's own fallbacks.
