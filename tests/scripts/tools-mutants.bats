@@ -143,9 +143,10 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
 
 # What is wrong with the plan comes first, with its status, before
 # anything is built: a listed equivalent that the generator no longer
-# makes, or a listed redundant assertion that is none, is a finding (1); a
-# row whose text is not in its file once, or that names no case, is an
-# error (2). A generated fault listed is not run.
+# makes, a listed redundant assertion that is none, or a reason of a
+# listing that no entry gives, is a finding (1); a row whose text is not
+# in its file once, or that names no case, is an error (2). A generated
+# fault listed is not run.
 @test "mutants_stale_listing" {
   local copy=$work/stale name
   unhinted "$copy"
@@ -155,13 +156,14 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
   expect "status with the list as it is" "$status" 0
   printf '%s\t%s\t%s\n' tools/install-missing 'delete: no such line => (deleted)' 'a reason' \
     >>"$copy/tests/mutants-equivalent.tsv"
-  printf '%s\t%s\t%s\n' tests/scripts/docs.bats 'expect "no such" 1 1' 'a reason' \
+  printf '%s\t%s\t%s\n' tests/scripts/docs.bats 'expect "no such" 1 1' 'a reason' reason unused 'given for none' \
     >>"$copy/tests/mutants-redundant.tsv"
   rm -rf "$copy/build"
   capture "$copy/tools/mutants" --jobs 1 --assertions "$name"
   expect "status with stale listings" "$status" 1
   expect "lines of stale listings" "$out" \
-    "STALE        tests/scripts/docs.bats: expect \"no such\" 1 1 is listed as redundant, but is no assertion
+    "STALE        tests/mutants-redundant.tsv: reason unused is given for no entry
+STALE        tests/scripts/docs.bats: expect \"no such\" 1 1 is listed as redundant, but is no assertion
 STALE        tools/install-missing: delete: no such line => (deleted) is listed as equivalent, but no fault is generated so"
   expect "message with stale listings" "$err" \
     "tools/mutants: the table or a listing is wrong, so no fault ran; see above"

@@ -23,7 +23,7 @@ from mutation.plan import (
     row_cost,
     whole_set_commit,
 )
-from mutation.table import Table, put_killers_first, read_listing
+from mutation.table import Table, put_killers_first, read_listing, reasons_not_once
 from mutation.progress import every as progress_every
 from mutation.verdict import Result, Verdict
 from mutation.workers import Pool
@@ -196,7 +196,7 @@ def list_faults(table, file):
     return 0
 
 
-def plan_errors(table, equivalents, universe=None, redundant=()):
+def plan_errors(table, equivalents, universe=None, redundant=(), generated=True):
     """What is wrong with the plan itself, found before anything is copied
     or built: a row whose text is not in its file once, or that names a
     case there is not (errors of the harness), and an entry of a listing
@@ -219,6 +219,14 @@ def plan_errors(table, equivalents, universe=None, redundant=()):
             if check.kind == "script" and check.arg not in cases
         ]
     errors += stale(table, equivalents, "is listed as equivalent")
+    listings = [(EQUIVALENTS, "reason")] if generated else []
+    if universe is not None:
+        listings.append((REDUNDANT, "reason"))
+    errors += [
+        Result(Verdict.STALE, problem)
+        for path, what in listings
+        for problem in reasons_not_once(path, what)
+    ]
     if universe is not None:
         known = set(universe.keys.values())
         errors += [
@@ -445,7 +453,9 @@ def mutants(argv):
     universe = redundant = scope = None
     if options.assertions:
         universe, redundant = Universe(), read_listing(REDUNDANT, "reason")
-    errors = plan_errors(table, equivalents, universe, redundant or {})
+    errors = plan_errors(
+        table, equivalents, universe, redundant or {}, options.generated
+    )
     if errors:
         for result in sorted(errors, key=str):
             print(result)

@@ -121,12 +121,25 @@ class Table:
 
 def read_listing(path, what):
     """The entries of a listing (file, key, WHAT, tab-separated), by file
-    and key."""
+    and key. A reason written for several entries is written once, on a
+    line of its own ("reason", a name, the text), and an entry gives it as
+    "=NAME"."""
+    listing, reasons = listing_lines(path, what)
+    for entry, given in listing.items():
+        if given.startswith("="):
+            if given[1:] not in reasons:
+                raise Failure(f"{path}: {entry[1]}: no reason {given[1:]}")
+            listing[entry] = reasons[given[1:]]
+    return listing
+
+
+def listing_lines(path, what):
+    """A listing's entries as written, and its reasons by name."""
     try:
         text = Path(path).read_text()
     except OSError:
         raise Failure(f"tools/mutants: no {path}")
-    listing = {}
+    listing, reasons = {}, {}
     for line in text.splitlines():
         fields = line.strip("\t").split("\t", 2)
         if fields[0] == "" or fields[0].startswith("#"):
@@ -134,8 +147,25 @@ def read_listing(path, what):
         if len(fields) < 3 or "" in fields[1:]:
             key = fields[1] if len(fields) > 1 else ""
             raise Failure(f"{path}: {key}: no {what} given")
-        listing[(fields[0], fields[1])] = fields[2]
-    return listing
+        if fields[0] == "reason":
+            reasons[fields[1]] = fields[2]
+        else:
+            listing[(fields[0], fields[1])] = fields[2]
+    return listing, reasons
+
+
+def reasons_not_once(path, what):
+    """What a listing says more than once, or names and never uses: a text
+    written in full for two entries, a reason that no entry gives."""
+    listing, reasons = listing_lines(path, what)
+    given = list(listing.values())
+    twice = sorted(
+        {text for text in given if given.count(text) > 1 and text[:1] != "="}
+    )
+    unused = sorted(name for name in reasons if f"={name}" not in given)
+    return [f"{path}: written for more than one entry: {text}" for text in twice] + [
+        f"{path}: reason {name} is given for no entry" for name in unused
+    ]
 
 
 def put_killers_first(rows, killers):
