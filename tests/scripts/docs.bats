@@ -60,7 +60,8 @@ counts() {
 # readme_lists_what_the_gates_need, with the gate-packages), install,
 # uninstall and system-install (readme_install_blocks), packagers
 # (readme_packagers_block); HACKING's everyday commands
-# (hacking_everyday_commands) and personal preset (personal_preset). A new
+# (hacking_everyday_commands), personal preset (personal_preset) and the
+# commands before a commit (hacking_before_you_commit). A new
 # one fails here until a test runs it. Blocks without a language are
 # output, compared by the docs tests, or pictures.
 #
@@ -81,7 +82,8 @@ README.md: <!-- system-install -->: sh
 README.md: <!-- packagers -->: sh
 HACKING.md: <!-- everyday -->: sh
 HACKING.md: <!-- personal-preset -->: json
-HACKING.md: <!-- personal-preset-commands -->: sh"
+HACKING.md: <!-- personal-preset-commands -->: sh
+HACKING.md: <!-- before-you-commit -->: sh"
   local blocks gates cases presets span words
   blocks=$(awk '/^```sh$/ { on = 1; next } /^```$/ { on = 0 } on { print " " $0 " " }' README.md HACKING.md)
   gates=" $(tools/check --list | awk '{ print $1 }' | tr '\n' ' ')"
@@ -225,6 +227,23 @@ HACKING.md: <!-- personal-preset-commands -->: sh"
     expect "status of $command" "$status" 0
     expect_match "output of $command" "$out" "?*"
   done < <(common doc_block HACKING.md everyday)
+}
+
+# HACKING's commands before a commit, for a change of tools/awk-twice: each
+# passes from the root of a copy, FILE, SCRIPT and NAME standing for the
+# change's own, and the list names the fault that the last runs.
+@test "hacking_before_you_commit" {
+  local copy=$work/commit name command
+  copy_of_sources "$copy"
+  name=$(tools/generate-mutants | awk -F'\t' '$2 == "tools/awk-twice" && !n++ { print $1 }')
+  while IFS= read -r command; do
+    command=${command//NAME.../$name}
+    command=${command//SCRIPT/tools/awk-twice}
+    capture bash -c "cd \"\$1\" && ${command//FILE/tools-awk-twice}" commit "$copy"
+    expect "status of $command" "$status" 0
+    [[ $command != *--list* ]] || expect "faults listed" "$(grep -c "^$name	" <<<"$out")" 1
+  done < <(common doc_block HACKING.md before-you-commit)
+  rm -rf "$copy"
 }
 
 # HACKING's table of hardening claims names the flags that

@@ -126,7 +126,8 @@ def plan_line(rows, checks):
             " and downloads Debian 12)"
         )
     return (
-        f"tools/mutants: {len(rows)} faults to run, after the baselines of"
+        f"tools/mutants: {len(rows)} fault{'' if len(rows) == 1 else 's'} to run,"
+        " after the baselines of"
         f" their checks on the unchanged sources: {', '.join(counts) or 'none'}"
     )
 
