@@ -43,9 +43,9 @@ counts() {
     triple=$(common toolchain_setting triple "cmake/toolchains/$arch.cmake")
     needed+=$'\n'"g++-$triple"$'\n'qemu-user
   done
-  # The compiler of HACKING's personal preset, which case_personal_preset builds with.
+  # The compiler of HACKING's personal preset, which personal_preset builds with.
   needed+=$'\n'$(personal_compiler)
-  # man, which case_readme_install_blocks runs as README's block does.
+  # man, which readme_install_blocks runs as README's block does.
   needed+=$'\n'man-db
   # shellcheck disable=SC2013 # package names are single words
   for package in $(sort -u <<<"$needed"); do
@@ -244,6 +244,35 @@ HACKING.md: <!-- before-you-commit -->: sh"
     [[ $command != *--list* ]] || expect "faults listed" "$(grep -c "^$name	" <<<"$out")" 1
   done < <(common doc_block HACKING.md before-you-commit)
   rm -rf "$copy"
+}
+
+# What the comments of the sources point to is there: each path that
+# starts with a directory of the sources names a file or directory there
+# (a part in capitals, like ARCH, stands for any), and each name with an
+# underscore (a case, a function, a variable) is in the code besides the
+# comments, or is CMake's own (try_run). The docs and the tables, which
+# quote wrong names on purpose, are not read.
+@test "comments_point_to_what_is_there" {
+  local file name path tops
+  tops=$(common project_files | cut -d/ -f1 | sort -u | tr '\n' '|')
+  : >"$work/comments"
+  : >"$work/code"
+  while IFS= read -r file; do
+    [[ $file != *.md && $file != *.tsv && $file != *.json && $file != *.in ]] || continue
+    awk -v comments="$work/comments" -v code="$work/code" -v file="$file" '
+      /^[ \t]*(#|\/\/)/ && !/^#!/ && !/^#include/ { print file ": " $0 >>comments; next }
+      { print >>code }' "$file"
+  done < <(common project_files)
+  while IFS= read -r name; do
+    [[ $name == try_run ]] || grep -qw -- "$name" "$work/code" || expect "a name in the sources" "$name" "(there)"
+  done < <(sed 's/^[^:]*: //' "$work/comments" | grep -oE '\b[a-z][a-z0-9]*_[a-z0-9_]+\b' | sort -u)
+  while IFS= read -r path; do
+    [[ "|$tops" == *"|${path%%/*}|"* && ! $path =~ [A-Z]{3} ]] || continue
+    # shellcheck disable=SC2206 # a pattern, such as tests/*.cpp, is meant to match
+    local matched=(${path%/})
+    [[ -e ${matched[0]} ]] || expect "a path of the sources" "$path" "(there)"
+  done < <(sed 's/^[^:]*: //' "$work/comments" | grep -oE '(^|[^A-Za-z0-9_/.$-])\.?[A-Za-z0-9_-]+(/[A-Za-z0-9_.*-]*[A-Za-z0-9_*])+' |
+    sed -E 's/^[^A-Za-z0-9_.]//' | sort -u)
 }
 
 # HACKING's table of hardening claims names the flags that
