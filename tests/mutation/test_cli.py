@@ -46,7 +46,8 @@ same\tREADME.md\ta\ta\tequivalent: the same text
 
 
 class FakePool:
-    """A pool that runs nothing and kills every mutant it is given."""
+    """A pool that runs nothing and kills every mutant it is given, but
+    for one listed as equivalent, whose checks it passes."""
 
     ran = []
 
@@ -56,7 +57,12 @@ class FakePool:
     def run(self, baselines, passed, rows):
         FakePool.ran = [row.name for row in rows]
         FakePool.checks = [[check.given for check in row.checks] for row in rows]
-        return [], [Result(Verdict.KILLED, f"{row.name}: by it") for row in rows]
+        return [], [
+            Result(Verdict.EQUIVALENT, f"{row.name}: {row.listed}")
+            if row.listed
+            else Result(Verdict.KILLED, f"{row.name}: by it")
+            for row in rows
+        ]
 
 
 class Selection(unittest.TestCase):
@@ -228,8 +234,8 @@ class Statuses(unittest.TestCase):
         self.assertTrue(error.endswith("ValueError: a fault of its own\n"), error)
 
     def test_generated_rows(self):
-        # The generated rows beside the table's: a listed one is not run,
-        # and a listed killer goes first.
+        # The generated rows beside the table's: a listed one runs, to show
+        # it is one, and a listed killer goes first.
         generated = (
             "gen_1\tREADME.md\ta\tb\tscript x\tnegate: a => b\n"
             "gen_2\tREADME.md\tc\td\tscript x | check elf\tnegate: c => d\n"
@@ -259,8 +265,10 @@ class Statuses(unittest.TestCase):
                     status = cli.main(cli.mutants, ["gen_1", "gen_2", "one"])
             os.chdir(here)
         self.assertEqual(status, 0)
-        self.assertEqual(FakePool.ran, ["gen_2", "one"])
-        self.assertEqual(FakePool.checks, [["check elf", "script x"], ["script x"]])
+        self.assertEqual(FakePool.ran, ["gen_2", "one", "gen_1"])
+        self.assertEqual(
+            FakePool.checks, [["check elf", "script x"], ["script x"], ["script x"]]
+        )
         self.assertEqual(
             out.getvalue(),
             "equivalent   gen_1: nothing sees it\nkilled       gen_2: by it\nkilled       one: by it\n"

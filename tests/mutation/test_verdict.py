@@ -98,6 +98,31 @@ class Decide(unittest.TestCase):
             with self.subTest(line=line):
                 self.assertEqual(str(decide(row, check, outcome, "L", usable)), line)
 
+    def test_listed_equivalent(self):
+        # A listed equivalent whose checks all pass is one; one that a
+        # check or its build fails is a stale entry, naming what failed.
+        row = Row("r", "main.cpp", "a", "b", GATE.given, "key", listed="why")
+        for outcome, usable, line in [
+            (Outcome(), True, "equivalent   r: why"),
+            (
+                Outcome("check", 1),
+                True,
+                "STALE        r: listed as equivalent, but check elf fails with it",
+            ),
+            (
+                Outcome("build"),
+                True,
+                "STALE        r: listed as equivalent, but its build fails with it",
+            ),
+            (
+                Outcome(),
+                False,
+                "ERROR        r: no verdict, as a check it names cannot serve",
+            ),
+        ]:
+            with self.subTest(line=line):
+                self.assertEqual(str(decide(row, GATE, outcome, "L", usable)), line)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -19,6 +19,13 @@ unhinted() {
   grep '^#' tests/mutants-killers.tsv >"$1/tests/mutants-killers.tsv"
 }
 
+# recorded COPY: records a pass of the whole set at the HEAD of COPY, a
+# checkout of its own, as a run of it would, with the faults it plants.
+recorded() {
+  printf '%s\ntree %s\nfaults %s: as a case records it\n' "$(git -C "$1" rev-parse HEAD)" \
+    "$(git -C "$1" rev-parse 'HEAD^{tree}')" "$("$1/tools/mutants" --list | wc -l)" >"$1/tests/mutants-whole-set"
+}
+
 # tools/mutants' status: 0 when every row is killed or equivalent, 1 when
 # one survives, 2 for a table it cannot read, before it builds anything.
 # The rows name a scripts' test, which needs no build.
@@ -290,8 +297,10 @@ ERROR        uncased: script no_such_case names no case"
 # row of the table that names only cases) runs only on a line changed since
 # the commit tests/mutants-whole-set records, or, for a row of the table,
 # when the row itself changed; main.cpp's faults run whatever changed; with
-# no such commit, every fault runs. In a checkout of its own, whose changes
-# since are a comment added to run_gtest.sh's line 18 and one row edited.
+# no such commit, every fault runs, and with a record of no run there (its
+# tree or its faults not the commit's) none. In a checkout of its own,
+# whose changes since are a comment added to run_gtest.sh's line 18 and
+# one row edited.
 @test "mutants_changed_lines" {
   local copy=$work/changed name
   needs git git
@@ -300,13 +309,26 @@ ERROR        uncased: script no_such_case names no case"
     work_directory_message_reworded)
   unhinted "$copy"
   "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
-  "${git[@]}" rev-parse HEAD >"$copy/tests/mutants-whole-set"
+  recorded "$copy"
   sed -i '18s/$/ # no temporary file, no check/' "$copy/tests/run_gtest.sh"
   sed -i '/^matrix_compiler_dropped\t/s/\tcompilers=(g++-11 \t/\tcompilers=(g++-11  \t/' "$copy/tests/mutants.tsv"
   capture "$copy/tools/mutants" --jobs 2 --passed script --changed "${names[@]}"
   expect "status of the changed lines' faults" "$status" 0
   expect "faults run on the changed lines" "$(awk '$1 == "killed" { print $2 }' <<<"$out" | tr '\n' ' ')" \
     "gen_main_27_status: gen_run_gtest_18_status: matrix_compiler_dropped: "
+  # A record whose tree is not its commit's, or whose faults are not those
+  # its commit plants, tells of no run there.
+  local head
+  head=$(git -C "$copy" rev-parse HEAD)
+  cp "$copy/tests/mutants-whole-set" "$work/record"
+  sed 's/^tree .*/tree 0/' "$work/record" >"$copy/tests/mutants-whole-set"
+  capture "$copy/tools/mutants" --jobs 2 --passed script --changed "${names[@]:1:1}"
+  expect "status with another tree recorded" "$status" 1
+  expect "line with another tree recorded" "$out" "STALE        tests/mutants-whole-set: $head has not the tree recorded"
+  sed 's/^faults [0-9]*/faults 1/' "$work/record" >"$copy/tests/mutants-whole-set"
+  capture "$copy/tools/mutants" --jobs 2 --passed script --changed "${names[@]:1:1}"
+  expect "line with other faults recorded" "$out" \
+    "STALE        tests/mutants-whole-set: the faults recorded are not those $head plants"
   echo 0123456789012345678901234567890123456789 >"$copy/tests/mutants-whole-set"
   capture "$copy/tools/mutants" --jobs 2 --passed script --changed "${names[@]:1:2}"
   expect "status with no commit to compare with" "$status" 0
@@ -339,7 +361,7 @@ ERROR        uncased: script no_such_case names no case"
   one=$(tools/generate-mutants | key=$(cut -f2 <<<"$first") awk -F'\t' '$6 == ENVIRON["key"] { print $1 }')
   two=$(tools/generate-mutants | key=$(cut -f2 <<<"$other") awk -F'\t' '$6 == ENVIRON["key"] { print $1 }')
   "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
-  "${git[@]}" rev-parse HEAD >"$copy/tests/mutants-whole-set"
+  recorded "$copy"
   sed -i '/^@test "flags_of_commands" {$/a\  # a comment' "$copy/tests/scripts/tools-common.bats"
   capture "$copy/tools/mutants" --jobs 2 --passed script --changed gen_main_27_status "$one" "$two"
   expect "status with a case changed" "$status" 0
@@ -365,7 +387,7 @@ ERROR        uncased: script no_such_case names no case"
     listing_before_status gen_run_gtest_18_status)
   unhinted "$copy"
   "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
-  "${git[@]}" rev-parse HEAD >"$copy/tests/mutants-whole-set"
+  recorded "$copy"
   sed -i '33s/$/ # first/; 37s/$/ # second/; 37a\  expect "always holds" 1 1' "$copy/$file"
   capture "${run[@]}"
   expect "status with an assertion unneeded" "$status" 1
@@ -394,6 +416,37 @@ listing_before_status	$file:33"
   expect "status with a needed one listed" "$status" 1
   expect "line of a needed one listed" "$(grep '^STALE' <<<"$out")" \
     "STALE        $file:37 (expect \"status without a temporary file\" \"\$status\" 2 # second (in run_gtest_verdicts)): listed as redundant, but gen_run_gtest_18_status needs it"
+  rm -rf "$copy"
+}
+
+# A listing's entry is a claim, and each is checked. A listed equivalent
+# runs, and every check its row names must pass with it: one that a check
+# fails is a finding, naming the check, when named or, with --changed, as
+# its entry was added since the whole set. An entry of the redundant
+# listing added since is judged, though its assertion did not change: one
+# that a fault needs is a finding. In a checkout of its own.
+@test "mutants_listings_checked" {
+  local copy=$work/listings name key file=tests/scripts/tests-run_gtest.bats
+  needs git git
+  local git=(git -C "$copy" -c user.name=t -c user.email=t@example.org)
+  unhinted "$copy"
+  "${git[@]}" init -q && "${git[@]}" add -A && "${git[@]}" commit -qm base
+  recorded "$copy"
+  IFS=$'\t' read -r name key < <(tools/generate-mutants | awk -F'\t' '$1 == "gen_run_gtest_18_status" { print $1 "\t" $6 }')
+  printf '%s\t%s\t%s\n' tests/run_gtest.sh "$key" 'nothing can see it' >>"$copy/tests/mutants-equivalent.tsv"
+  capture "$copy/tools/mutants" --jobs 2 --passed script --changed "$name"
+  expect "status with a killed fault listed" "$status" 1
+  expect "line of a killed fault listed" "$(grep -v '^tools/mutants' <<<"$out")" \
+    "STALE        $name: listed as equivalent, but script run_gtest_verdicts fails with it"
+  git -C "$copy" checkout -q tests/mutants-equivalent.tsv
+  # shellcheck disable=SC2016 # the assertion's text, as the listing keys it
+  printf '%s\t%s\t%s\n' "$file" \
+    'expect "status without a temporary file" "$status" 2 (in run_gtest_verdicts)' 'no' \
+    >>"$copy/tests/mutants-redundant.tsv"
+  capture "$copy/tools/mutants" --jobs 2 --passed script --changed --assertions "$name"
+  expect "status with a needed assertion listed" "$status" 1
+  expect "line of a needed assertion listed" "$(grep '^STALE' <<<"$out")" \
+    "STALE        $file:37 (expect \"status without a temporary file\" \"\$status\" 2 (in run_gtest_verdicts)): listed as redundant, but $name needs it"
   rm -rf "$copy"
 }
 

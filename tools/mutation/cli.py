@@ -9,7 +9,7 @@ import tempfile
 import traceback
 from pathlib import Path
 
-from mutation import Failure, common, generate
+from mutation import Failure, common, generate, record
 from mutation.assertions import Universe, needed, test_name
 from mutation.plan import (
     case_lines,
@@ -17,13 +17,19 @@ from mutation.plan import (
     costliest_first,
     cost,
     files_changed_since,
+    killed_last_by,
     in_scope,
     line_of,
     lines_changed_since,
     row_cost,
-    whole_set_commit,
 )
-from mutation.table import Table, put_killers_first, read_listing, reasons_not_once
+from mutation.table import (
+    Table,
+    entry_lines,
+    put_killers_first,
+    read_listing,
+    reasons_not_once,
+)
 from mutation.progress import every as progress_every
 from mutation.verdict import Result, Verdict
 from mutation.workers import Pool
@@ -132,45 +138,86 @@ def plan_line(rows, checks):
     )
 
 
-def select(table, options, equivalents):
-    """The rows to run, the lines of result of those not run (the
-    equivalent ones among the rows chosen), and with --changed the lines
-    changed (None for every line)."""
+def changes_since_whole_set(options):
+    """With --changed, what changed since the whole set last passed: the
+    lines (None for every line, without a commit to compare with), the
+    cases and the files; and the lines of the listings."""
+    if not options.changed:
+        return None, frozenset(), frozenset()
+    base = record.whole_set_commit()
+    if base is None:
+        print(
+            "tools/mutants: no commit of the whole set's last pass to compare with,"
+            " so every fault runs",
+            file=sys.stderr,
+        )
+        return None, frozenset(), frozenset()
+    # A case changed, an assertion removed included, runs its faults again.
+    cases = cases_changed(lines_changed_since(base, deletions=True))
+    return lines_changed_since(base), cases, files_changed_since(base)
+
+
+def listed_changed(path, changed):
+    """The entries of the listing PATH on a line CHANGED (a new entry, or
+    one edited)."""
+    return {entry for entry, n in entry_lines(path).items() if (path, n) in changed}
+
+
+def holders(scope):
+    """The cases that hold the assertions of SCOPE, and whether a suite
+    holds any (a C++ or CMake one)."""
+    lines = case_lines()
+    judged = {(file, int(n)) for file, n in (name.rsplit(":", 1) for name in scope)}
+    cases = {case for case, held in lines.items() if held & judged}
+    return cases, any(not file.startswith("tests/scripts/") for file, _ in judged)
+
+
+def decides_judged(row, owners):
+    """Whether ROW's last killer (any of its checks, when none is known) is
+    one of OWNERS, the cases and suites that hold assertions judged."""
+    cases, suites = owners
+    killer = killed_last_by(row)
+    return any(
+        check.kind == "script"
+        and check.arg in cases
+        or check.kind == "suite"
+        and suites
+        for check in ([killer] if killer else row.checks)
+    )
+
+
+def select(table, options, equivalents, changes, owners=(frozenset(), False)):
+    """The rows to run, and the lines of result of those not run (the
+    equivalent ones among the rows chosen). A listed equivalent runs, to
+    show that its checks pass, but with --changed only when its entry
+    changed; a fault that OWNERS (the holders of the assertions judged)
+    killed last runs too."""
     unknown = [
         name for name in options.names if name not in {row.name for row in table.rows}
     ]
     if unknown:
         raise Failure(f"tools/mutants: no mutant {unknown[0]}")
-    changed, cases, files = None, frozenset(), frozenset()
-    if options.changed:
-        base = whole_set_commit()
-        if base is None:
-            print(
-                "tools/mutants: no commit of the whole set's last pass to compare with,"
-                " so every fault runs",
-                file=sys.stderr,
-            )
-        else:
-            changed = lines_changed_since(base)
-            # A case changed, an assertion removed included, runs its
-            # faults again.
-            cases = cases_changed(lines_changed_since(base, deletions=True))
-            files = files_changed_since(base)
+    changed, cases, files = changes
+    anew = listed_changed(EQUIVALENTS, changed) if changed is not None else set()
     run, said = [], []
     for row in table.rows:
-        if (
-            options.names
-            and row.name not in options.names
-            or not in_scope(row, changed, cases=cases, files=files)
-        ):
+        if options.names and row.name not in options.names:
             continue
         # A table's row has no key, and no listing names one without.
-        reason = row.equivalent_reason() or equivalents.get(row.entry)
-        if reason is None:
+        row.listed = equivalents.get(row.entry) if row.generated else None
+        reason = row.equivalent_reason() or row.listed
+        if row.listed is not None and (changed is None or row.entry in anew):
+            run.append(row)
+        elif not (
+            in_scope(row, changed, cases=cases, files=files)
+            or decides_judged(row, owners)
+        ):
+            continue
+        elif reason is None:
             run.append(row)
         else:
             said.append(Result(Verdict.EQUIVALENT, f"{row.name}: {reason}"))
-    return run, said, changed
+    return run, said
 
 
 def stale(table, listing, what):
@@ -425,6 +472,8 @@ def mutants(argv):
     if os.environ.get("WORD_LIST_SUPERVISOR") != str(os.getppid()):
         os.execv("tools/supervise", ["tools/supervise", "tools/mutants", *argv])
     options = Options(argv)
+    # A pass of the whole set records itself where the sources were HEAD's.
+    head = record.clean_head() if whole_set(options) else None
     if not Path(options.table).is_file():
         raise Failure(f"tools/mutants: no table {options.table}")
     table = Table(options.table)
@@ -457,6 +506,8 @@ def mutants(argv):
     errors = plan_errors(
         table, equivalents, universe, redundant or {}, options.generated
     )
+    if options.changed and (problem := record.problem()) is not None:
+        errors.append(Result(Verdict.STALE, problem))
     if errors:
         for result in sorted(errors, key=str):
             print(result)
@@ -464,14 +515,23 @@ def mutants(argv):
             "tools/mutants: the table or a listing is wrong, so no fault ran; see above",
             2 if any(result.verdict == Verdict.ERROR for result in errors) else 1,
         )
-    run, said, changed = select(table, options, equivalents)
+    changes = changes_since_whole_set(options)
+    changed, owners = changes[0], (frozenset(), False)
+    if options.assertions:
+        named = [row for row in table.rows if row.name in options.names]
+        scope = assertion_scope(universe, options, changed, named)
+        if changed is not None:
+            # An entry of the redundant listing added or edited is judged
+            # too, with the faults that its case killed last.
+            anew = listed_changed(REDUNDANT, changed)
+            scope |= {name for name, key in universe.keys.items() if key in anew}
+            owners = holders(scope)
+    run, said = select(table, options, equivalents, changes, owners)
     used = list({check.index: check for row in run for check in row.checks}.values())
     check_tools(used)
     if progress_every() is not None:
         baselines = [check for check in used if check.kind not in options.passed]
         print(plan_line(run, baselines), file=sys.stderr, flush=True)
-    if options.assertions:
-        scope = assertion_scope(universe, options, changed, run)
 
     try:
         # Where mktemp makes it: TMPDIR, not Python's own fallbacks.
@@ -523,17 +583,19 @@ def mutants(argv):
             "tools/mutants: an assertion that no fault needs is not listed as redundant",
             1,
         )
-    print(
-        f"tools/mutants: {verdicts.count(Verdict.KILLED)} killed,"
+    found = (
+        f"{verdicts.count(Verdict.KILLED)} killed,"
         f" {verdicts.count(Verdict.STILLBORN)} stillborn,"
         f" {verdicts.count(Verdict.EQUIVALENT)} equivalent"
-        + (
+    )
+    if universe is not None:
+        found += (
             f"; assertions: {verdicts.count(Verdict.NEEDED)} needed,"
             f" {verdicts.count(Verdict.REDUNDANT)} redundant"
-            if universe is not None
-            else ""
         )
-    )
+    print(f"tools/mutants: {found}")
+    if whole_set(options):
+        record.write(head, len(table.rows), found)
     return 0
 
 

@@ -7,25 +7,6 @@ from pathlib import Path
 from mutation import Failure
 from mutation.table import expand
 
-WHOLE_SET = "tests/mutants-whole-set"
-
-
-def whole_set_commit():
-    """The commit where the whole set last passed, or None."""
-    try:
-        text = Path(WHOLE_SET).read_text()
-    except OSError:
-        return None
-    found = [line for line in text.splitlines() if re.fullmatch(r"[0-9a-f]{40}", line)]
-    if len(found) != 1:
-        return None
-    known = subprocess.run(
-        ["git", "rev-parse", "-q", "--verify", found[0] + "^{commit}"],
-        stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL,
-    )
-    return found[0] if known.returncode == 0 else None
-
 
 def changed_lines(diff, deletions=False):
     """The lines a diff of no context (-U0) changes, as (file, line); with

@@ -47,6 +47,8 @@ class Row:
     # Its listed killer goes first; or the one listed is no check of its.
     hinted: bool = False
     stale_hint: bool = False
+    # Why the equivalents' listing says nothing can observe it, if it does.
+    listed: str = None
     # Its table and line there, as --changed reads a diff.
     at: tuple = ()
 
@@ -152,6 +154,16 @@ def listing_lines(path, what):
         else:
             listing[(fields[0], fields[1])] = fields[2]
     return listing, reasons
+
+
+def entry_lines(path):
+    """The line of each entry of a listing, by file and key."""
+    lines = {}
+    for n, line in enumerate(Path(path).read_text().splitlines(), 1):
+        fields = line.split("\t", 2)
+        if len(fields) == 3 and fields[0] != "reason" and not line.startswith("#"):
+            lines[(fields[0], fields[1])] = n
+    return lines
 
 
 def reasons_not_once(path, what):

@@ -51,6 +51,15 @@ def decide(row, check, outcome, log, usable=True):
         return Result(
             Verdict.ERROR, f"{name}: no verdict, as a check it names cannot serve"
         )
+    if row.listed is not None:
+        # Listed as equivalent: every check passes with it, or the listing
+        # is wrong.
+        if outcome.step is None:
+            return Result(Verdict.EQUIVALENT, f"{name}: {row.listed}")
+        failed = "its build" if outcome.step == "build" else check.given
+        return Result(
+            Verdict.STALE, f"{name}: listed as equivalent, but {failed} fails with it"
+        )
     if outcome.step == "build":
         verdict = Verdict.STILLBORN if row.generated else Verdict.ERROR
         return Result(verdict, f"{name}: does not build (log: {log})")
