@@ -717,6 +717,25 @@ std::vector<Case> localeCases() {
 
 INSTANTIATE_TEST_SUITE_P(Locale, Run, testing::ValuesIn(localeCases()), caseName);
 
+// The table of catchable signals is the system's, at both ends: every
+// signal, from 1 to the last real-time one, whose action a process can set
+// (to ignored, and back), and no other; under qemu-user the standard ones.
+TEST(CatchableSignals, AreThoseTheSystemLetsBeSet) {
+    std::vector<int> settable;
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction ignore {};
+        struct sigaction old {};
+        ignore.sa_handler = SIG_IGN;
+        if (sigaction(sig, &ignore, &old) == 0) {
+            sigaction(sig, &old, nullptr);
+            if (!kEmulated || sig < SIGRTMIN) {
+                settable.push_back(sig);
+            }
+        }
+    }
+    EXPECT_EQ(catchableSignals(kEmulated), settable);
+}
+
 // The signal list as the faults build reports it at exit, of the catchable
 // signals the program can be seen to leave alone. qemu-user keeps SIGSEGV
 // and SIGBUS for itself, and never shows them to the program as ignored or
