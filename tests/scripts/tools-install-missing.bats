@@ -30,6 +30,25 @@ install_missing() {
   expect "apt-get calls" "$log" ""
 }
 
+# A package is there when dpkg-query's status says installed, with no
+# error flag, whatever is wanted of it; in every other state dpkg can give
+# it, it is missing. Each row: the status, and the status of the run, as a
+# user (1 for a package missing).
+@test "install_missing_by_state" {
+  local row
+  chmod -R a+rX "$work"
+  ((EUID != 0)) || as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  for row in 'install ok installed:0' 'hold ok installed:0' 'deinstall ok installed:0' \
+    'unknown ok not-installed:1' 'purge ok not-installed:1' 'deinstall ok config-files:1' \
+    'install ok half-installed:1' 'install ok unpacked:1' 'install ok half-configured:1' \
+    'install ok triggers-awaited:1' 'install ok triggers-pending:1' 'install reinstreq installed:1' \
+    'install reinstreq half-installed:1'; do
+    STANDIN_STATUS=${row%:*} install_missing "" "" cmake
+    expect "status with a package ${row%:*}" "$status" "${row##*:}"
+  done
+  as=()
+}
+
 # bats test_tags=root
 @test "install_missing_with_candidate" {
   install_missing "cmake" "g++ ninja-build" cmake g++ ninja-build
