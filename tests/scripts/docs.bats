@@ -120,18 +120,18 @@ HACKING.md: <!-- before-you-commit -->: sh"
 
 # README's install, uninstall and system-install blocks, as README marks
 # them, each run in a shell of its own from the root of a copy, stopping at
-# the first failure, in the order README tells of: a user's install, which
-# shows the manual page, and uninstall, which leaves only directories; an
-# install as root (with a directory of the case's own mounted on
-# /usr/local, for root's steps alone), after which a user's install from
-# the same directory fails, as it cannot rewrite root's list; root's
-# uninstall, which removes the list too, so that a user's install then
-# passes.
+# the first failure, in the order README tells of, for a user whose home
+# has a space in its path: a user's install, which shows the manual page,
+# and uninstall, which leaves only directories; an install as root (with a
+# directory of the case's own mounted on /usr/local, for root's steps
+# alone), after which a user's install from the same directory fails, as
+# it cannot rewrite root's list; root's uninstall, which removes the list
+# too, so that a user's install then passes.
 # bats test_tags=root
 @test "readme_install_blocks" {
   needs man man-db
   needs_own_mounts
-  local copy=$work/install home=$work/install-home system=$work/system
+  local copy=$work/install home="$work/install home" system=$work/system
   # shellcheck disable=SC2034 # run_block takes them by name
   local user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin)
   # shellcheck disable=SC2016,SC2034 # the inner shell's arguments; run_block takes it by name
