@@ -27,7 +27,7 @@ source tests/scripts/helpers.bash
 case_limit=900
 
 usage() {
-  echo "usage: tests/tools_test.sh [--list | CASE | FILE.bats...]" >&2
+  echo "usage: tests/tools_test.sh [--list | [CASE | FILE.bats]...]" >&2
   exit 2
 }
 # Each case, tab-separated: its name, its file and its tags, as bats reads

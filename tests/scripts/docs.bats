@@ -275,6 +275,32 @@ HACKING.md: <!-- before-you-commit -->: sh"
     sed -E 's/^[^A-Za-z0-9_.]//' | sort -u)
 }
 
+# Each script's header gives the forms its usage message gives: the same
+# words (the name, each option, each word that stands for an argument), so
+# that a form that one gives and the other refuses shows. A header's form
+# is a line "#   NAME ...", or a docstring's "  NAME ...", up to two spaces;
+# a usage message's, up to a comma and a space. A script with no usage
+# message, or a header with no form, has nothing to compare.
+@test "headers_give_what_usage_takes" {
+  local file forms usage compared=0
+  # words: the words of forms, one to a line, without ... or ,...
+  words() { tr ' []|' '\n' | sed 's/,*\.\.\.$//' | grep -v '^$' | sort -u; }
+  while IFS= read -r file; do
+    [[ $(head -c 2 "$file") == '#!' ]] || continue
+    # The header: the first comments, or a Python script's docstring.
+    forms=$(awk -v name="$file" 'NR == 1 { python = /python/; next }
+      python ? NR > 2 && /"""/ : !/^#/ { exit }
+      index($0, "#   " name) == 1 || index($0, "  " name) == 1 { sub(/^#? +/, ""); sub(/  .*/, ""); print }' "$file")
+    usage=$(grep -ho "usage: ${file}[^\"]*" "$file" | head -n 1)
+    [[ $file != tools/mutants ]] || usage=$(PYTHONPATH=tools python3 -c 'from mutation.cli import USAGE; print(USAGE)')
+    [[ -n $forms && -n $usage ]] || continue
+    usage=${usage#usage: }
+    expect "words of $file's header" "$(words <<<"$forms")" "$(words <<<"${usage%%, *}")"
+    compared=$((compared + 1))
+  done < <(common project_files)
+  expect "scripts compared" "$((compared > 3))" 1
+}
+
 # HACKING's table of hardening claims names the flags that
 # cmake/Hardening.cmake gives.
 @test "hardening_claims_are_the_flags" {
