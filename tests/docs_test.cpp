@@ -133,6 +133,37 @@ TEST(Docs, ManualPageGivesTheStatusesAndMessages) {
         << section;
 }
 
+// What the manual page says a write cut short keeps is what the behaviour
+// tests show it keeps.
+TEST(Docs, ManualPageGivesWhatAWriteCutShortKeeps) {
+    // groff's quotes around the text kept, as the page writes them.
+    const std::string claim = "a disk with " + std::to_string(expected::kRoomLeft) +
+                              " bytes free keeps\n.RB \\(lq \"" +
+                              expected::text().substr(0, expected::kRoomLeft) + "\" \\(rq.";
+    EXPECT_NE(readSource("doc/word-list.1.in").find(claim), std::string::npos) << claim;
+}
+
+// The signals the manual page says end a run are those the behaviour tests
+// end it with, and the one it says dumps core is the one that does.
+TEST(Docs, ManualPageGivesTheSignalsThatEndARun) {
+    const std::string section = between(readSource("doc/word-list.1.in"), "A run ended by a signal",
+                                        "", ".SH ENVIRONMENT\n");
+    std::set<std::string> named;
+    std::set<std::string> ending;
+    for (std::size_t at = section.find(".B SIG"); at != std::string::npos;
+         at = section.find(".B SIG", at + 1)) {
+        named.insert(section.substr(at + 3, section.find('\n', at) - at - 3));
+    }
+    for (const int sig : expected::kEndingSignals) {
+        ending.insert(std::string("SIG") + sigabbrev_np(sig));
+    }
+    EXPECT_EQ(named, ending) << section;
+    EXPECT_NE(section.find(".BR SIG" + std::string(sigabbrev_np(expected::kDumpsCore)) +
+                           " 's\nwith a core dump"),
+              std::string::npos)
+        << section;
+}
+
 // The manual's examples, whole: a run, and a run on a full device, whose
 // write error and status the behaviour tests pin.
 TEST(Docs, ManualPageExamplesShowWhatTheProgramGives) {

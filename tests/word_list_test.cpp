@@ -590,8 +590,10 @@ INSTANTIATE_TEST_SUITE_P(
                          {},
                          "killed by signal Broken pipe"},
                     // A write cut short keeps what fitted of its line.
-                    failure("file_full_in_line_1", Setup().fileFullAt(6).ignoring(SIGXFSZ),
-                            {"The ne"}, writeError("File too large")),
+                    failure("file_full_in_line_1",
+                            Setup().fileFullAt(expected::kRoomLeft).ignoring(SIGXFSZ),
+                            {expected::text().substr(0, expected::kRoomLeft)},
+                            writeError("File too large")),
                     failure("file_full_after_line_1",
                             Setup().fileFullAt(expected::text(1).size()).ignoring(SIGXFSZ),
                             {expected::text(1)}, writeError("File too large")),

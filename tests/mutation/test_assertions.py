@@ -8,7 +8,15 @@ from pathlib import Path
 from types import SimpleNamespace
 
 from mutation import cli
-from mutation.assertions import Universe, failed_in, may_need, needed, test_name
+from mutation.assertions import (
+    GTEST,
+    Universe,
+    failed_in,
+    may_need,
+    needed,
+    statements,
+    test_name,
+)
 from mutation.table import Check, Row
 from mutation.verdict import Verdict
 from mutation.workers import Pool
@@ -66,6 +74,9 @@ class Assertions(unittest.TestCase):
             },
         )
         self.assertEqual(list(universe.lines("tests/a.cpp:2")), [2, 3])
+        # A parenthesis in a literal does not carry a statement on.
+        lines = ["EXPECT_EQ(a, \"(\") << '(';", "x(", ")", "ASSERT_TRUE(b);"]
+        self.assertEqual(statements(lines, GTEST), [(1, 1), (4, 4)])
         self.assertEqual(list(universe.lines("tests/i.cmake:2")), [2, 3])
         for file, line, owner in [
             ("tests/a.cpp", 3, "tests/a.cpp:2"),

@@ -180,7 +180,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "check_gate_decisions" {
   local copy=$work/decisions bin=$work/decisions-bin row gate tools mode expected message tool path
   copy_of_sources "$copy"
-  for tool in cmake valgrind cppcheck clang-tidy readelf cmp shellcheck shfmt ninja clang-format groff pyflakes3 black; do
+  for tool in cmake valgrind cppcheck clang-tidy readelf cmp shellcheck shfmt ninja clang-format groff pyflakes3 black \
+    man lexgrog; do
     standins "$bin/$tool" "gates/$tool"
   done
   # Entry points of their own, in the copy.
@@ -211,7 +212,8 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     "pyflakes:pyflakes3:2:2:pyflakes: pyflakes3 ended with status 2, so it did not check" \
     "black:black:0:0:" "black:black:1:1:black: black has findings, above" \
     "black:black:123:2:black: black ended with status 123, so it did not check" \
-    "man:groff:0:1:man: groff warns: what groff says" \
+    "man:groff:0:1:man: groff warns: what groff says" "man:man::1:man: man warns: what man says" \
+    "man:lexgrog::1:man: lexgrog reads no NAME line: build/release/word-list.1: parse failed" \
     "man:groff:1:2:tools/check: man stopped where a command failed (status 1), so it did not check" \
     "relink:cmake:build_fails:2:tools/check: relink stopped where a command failed (status 1), so it did not check" \
     "startup::0:0:what startup.sh says" "startup::1:1:startup: bench/startup.sh --check has findings, above" \

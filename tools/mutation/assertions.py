@@ -38,7 +38,9 @@ def statements(lines, start):
         if first is None and start.match(line):
             first, depth = n, 0
         if first is not None:
-            depth += line.count("(") - line.count(")")
+            # Parentheses in a string or character literal are no code's.
+            code = re.sub(r"\"(\\.|[^\"\\])*\"|'(\\.|[^'\\])*'", "", line)
+            depth += code.count("(") - code.count(")")
             if depth <= 0:
                 found.append((first, n))
                 first = None
