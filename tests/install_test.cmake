@@ -3,7 +3,9 @@
 # symbol table left, looks for its manual page there, and, under each of
 # several umasks, checks that every user may run the one and read the other
 # while the directories the install made follow the umask, and uninstalls
-# it by the list of files that the install wrote.
+# it by the list of files that the install wrote. BINDIR and MANDIR are the
+# build's CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_MANDIR: the dev presets
+# give unusual ones, with a space, so that a file put elsewhere shows.
 #   cmake -D BUILD_DIR=... -D CONFIG=... -D PROGRAM=... -D PREFIX=... -D BINDIR=...
 #         -D MANDIR=... -D VERSION=... -D READELF=... [-D EMULATOR=...]
 #         -P install_test.cmake
@@ -47,9 +49,13 @@ if(NOT header MATCHES "^\\.TH WORD-LIST 1 .* \"word-list ${VERSION}\" ")
   message(FATAL_ERROR "${page}: no version ${VERSION} in its header: ${header}")
 endif()
 
-function(expect_mode file mode)
-  execute_process(COMMAND stat -c %a "${file}" OUTPUT_VARIABLE actual
+function(mode_of file into)
+  execute_process(COMMAND stat -c %a "${file}" OUTPUT_VARIABLE mode
     OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(${into} "${mode}" PARENT_SCOPE)
+endfunction()
+function(expect_mode file mode)
+  mode_of("${file}" actual)
   if(NOT actual STREQUAL mode)
     message(FATAL_ERROR "${file}: installed with mode ${actual}, not ${mode}")
   endif()
@@ -71,7 +77,11 @@ foreach(umask_and_mode IN ITEMS 077:700 022:755 002:775 000:777)
     message(FATAL_ERROR "cmake --install under umask ${umask} failed: ${status}")
   endif()
   expect_mode("${PREFIX}/${BINDIR}/word-list" 755)
-  expect_mode("${page}" 644)
+  # The page's own check, as every user must read it.
+  mode_of("${page}" page_mode)
+  if(NOT page_mode STREQUAL 644)
+    message(FATAL_ERROR "${page}: installed with mode ${page_mode}, not 644")
+  endif()
   foreach(dir IN ITEMS "${PREFIX}" "${PREFIX}/${BINDIR}" "${PREFIX}/${MANDIR}" "${PREFIX}/${MANDIR}/man1")
     expect_mode("${dir}" ${directory_mode})
   endforeach()
