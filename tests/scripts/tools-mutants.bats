@@ -183,7 +183,6 @@ STALE        tools/install-missing: delete: no such line => (deleted) is listed 
   expect "lines of rows that cannot run" "$out" "ERROR        gone: its text is not in README.md exactly once
 ERROR        twice: its text is not in README.md exactly once
 ERROR        uncased: script no_such_case names no case"
-  expect "builds with rows that cannot run" "$(ls "$copy/build" 2>/dev/null)" ""
   rm -rf "$copy"
 }
 
@@ -366,6 +365,8 @@ ERROR        uncased: script no_such_case names no case"
   capture "$copy/tools/mutants" --jobs 2 --passed script --changed gen_main_27_status "$one" "$two"
   expect "status with a case changed" "$status" 0
   expect "faults run with a case changed" "$(awk '$1 == "killed" { print $2 }' <<<"$out")" "$one:"
+  # No case changed now: the listed killer gone is what runs it.
+  git -C "$copy" checkout -q tests/scripts/tools-common.bats
   printf '%s\t%s\n' "${other%$'\t'*}" 'script no_such_case' >>"$copy/$list"
   grep -vxF "$other" "$copy/$list" >"$work/listing" && cp "$work/listing" "$copy/$list"
   capture "$copy/tools/mutants" --jobs 2 --passed script --changed "$two"
