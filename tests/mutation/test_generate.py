@@ -167,8 +167,8 @@ class Scopes(unittest.TestCase):
             ),
             (
                 cxx_scopes,
-                ["TEST_P(Suite, Name) {", "    x;", "}"],
-                ["Suite.Name", "Suite.Name", "Suite.Name"],
+                ["class Run : public Base {};", "TEST_P(Suite, Name) {", "    x;", "}"],
+                ["Run", "Suite.Name", "Suite.Name", "Suite.Name"],
             ),
             (
                 cmake_scopes,

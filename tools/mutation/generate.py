@@ -178,7 +178,9 @@ def cxx_scopes(lines):
         if not found:
             return None
         test = found.group(2) and f"{found.group(2)}.{found.group(3)}"
-        return (test or found.group(5) or found.group(6), "", False)
+        # A block of one line, as "class Run : public Base {};", closes too.
+        alone = line.rstrip().endswith(("}", "};"))
+        return (test or found.group(5) or found.group(6), "", alone)
 
     return block_scopes(lines, opens, lambda line, _: line.startswith("}"))
 
