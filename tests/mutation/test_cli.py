@@ -98,6 +98,7 @@ class Selection(unittest.TestCase):
                     check_tools=mock.DEFAULT,
                     fresh_logs=mock.DEFAULT,
                     plan_errors=mock.Mock(return_value=[]),
+                    row_errors=mock.Mock(return_value=[]),
                 ), contextlib.redirect_stdout(out):
                     status = cli.main(cli.mutants, ["--table", f"{work}/t.tsv", *names])
                 os.chdir(here)
@@ -257,6 +258,7 @@ class Statuses(unittest.TestCase):
                 fresh_logs=mock.DEFAULT,
                 write_killers=mock.DEFAULT,
                 plan_errors=mock.Mock(return_value=[]),
+                row_errors=mock.Mock(return_value=[]),
                 TABLE=f"{work}/t.tsv",
                 EQUIVALENTS=f"{work}/e.tsv",
                 KILLERS=f"{work}/k.tsv",

@@ -151,9 +151,8 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
 # What is wrong with the plan comes first, with its status, before
 # anything is built: a listed equivalent that the generator no longer
 # makes, a listed redundant assertion that is none, or a reason of a
-# listing that no entry gives, is a finding (1); a row whose text is not
-# in its file once, or that names no case, is an error (2). A generated
-# fault listed is not run.
+# listing that no entry gives, is a finding (1); a row to run whose text
+# is not in its file once, or that names no case, is an error (2).
 @test "mutants_stale_listing" {
   local copy=$work/stale name
   unhinted "$copy"
@@ -178,11 +177,13 @@ STALE        tools/install-missing: delete: no such line => (deleted) is listed 
   printf '%s\t%s\t%s\t%s\t%s\n' gone README.md 'no such text' x 'script flags_of_commands' \
     twice README.md word-list x 'script flags_of_commands' \
     uncased README.md '# word-list' '# word list' 'script no_such_case' >"$work/plan.tsv"
-  capture "$copy/tools/mutants" --table "$work/plan.tsv" --jobs 1 uncased
+  capture "$copy/tools/mutants" --table "$work/plan.tsv" --jobs 1
   expect "status with rows that cannot run" "$status" 2
   expect "lines of rows that cannot run" "$out" "ERROR        gone: its text is not in README.md exactly once
 ERROR        twice: its text is not in README.md exactly once
 ERROR        uncased: script no_such_case names no case"
+  capture "$copy/tools/mutants" --table "$work/plan.tsv" --jobs 1 uncased
+  expect "lines of a named row that cannot run" "$out" "ERROR        uncased: script no_such_case names no case"
   rm -rf "$copy"
 }
 

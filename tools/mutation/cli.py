@@ -244,16 +244,15 @@ def list_faults(table, file):
     return 0
 
 
-def plan_errors(table, equivalents, universe=None, redundant=(), generated=True):
-    """What is wrong with the plan itself, found before anything is copied
-    or built: a row whose text is not in its file once, or that names a
-    case there is not (errors of the harness), and an entry of a listing
-    that names no generated fault, or no assertion (stale). The tests of
-    the tables of cases are known only from a build: a whole run of
-    --assertions judges their entries."""
+def row_errors(rows):
+    """What is wrong with the rows that are to run, found before anything
+    is copied or built: a text not in its file once, or a case named that
+    is not there. Only theirs: a fault planted in a copy changes the text
+    that other rows quote, and a case that runs tools/mutants in that copy
+    names the rows it runs."""
     cases = case_lines()
     errors = []
-    for row in table.rows:
+    for row in rows:
         if line_of(row) is None:
             errors.append(
                 Result(
@@ -266,6 +265,16 @@ def plan_errors(table, equivalents, universe=None, redundant=(), generated=True)
             for check in row.checks
             if check.kind == "script" and check.arg not in cases
         ]
+    return errors
+
+
+def plan_errors(table, equivalents, universe=None, redundant=(), generated=True):
+    """What is wrong with the listings, found before anything is copied or
+    built: an entry that names no generated fault, or no assertion, and a
+    reason written twice or given for none (stale). The tests of the
+    tables of cases are known only from a build: a whole run of
+    --assertions judges their entries."""
+    errors = []
     errors += stale(table, equivalents, "is listed as equivalent")
     listings = [(EQUIVALENTS, "reason")] if generated else []
     if universe is not None:
@@ -508,13 +517,6 @@ def mutants(argv):
     )
     if options.changed and (problem := record.problem()) is not None:
         errors.append(Result(Verdict.STALE, problem))
-    if errors:
-        for result in sorted(errors, key=str):
-            print(result)
-        raise Failure(
-            "tools/mutants: the table or a listing is wrong, so no fault ran; see above",
-            2 if any(result.verdict == Verdict.ERROR for result in errors) else 1,
-        )
     changes = changes_since_whole_set(options)
     changed, owners = changes[0], (frozenset(), False)
     if options.assertions:
@@ -527,6 +529,14 @@ def mutants(argv):
             scope |= {name for name, key in universe.keys.items() if key in anew}
             owners = holders(scope)
     run, said = select(table, options, equivalents, changes, owners)
+    errors += row_errors(run)
+    if errors:
+        for result in sorted(errors, key=str):
+            print(result)
+        raise Failure(
+            "tools/mutants: the table or a listing is wrong, so no fault ran; see above",
+            2 if any(result.verdict == Verdict.ERROR for result in errors) else 1,
+        )
     used = list({check.index: check for row in run for check in row.checks}.values())
     check_tools(used)
     if progress_every() is not None:
