@@ -5,6 +5,7 @@ tools/mutants and tools/generate-mutants are launchers of this package:
   generate  the faults planted mechanically, one set of operators per kind
             of file
   plan      which rows run (names, --changed), and in which order
+  record    the record of the whole set's last pass
   verdict   the one verdict type, and what a check's outcome means
   workers   the copies of the sources, the builds, the checks, the pool
   cli       the two commands: their arguments, their report and status
