@@ -107,6 +107,41 @@ class Selection(unittest.TestCase):
                 )
 
 
+class RowErrors(unittest.TestCase):
+    def test_rows_to_run(self):
+        # The plan check reads the rows that are to run: a row whose text
+        # has gone stops a run of every row, not a run of another.
+        table = "ok\tREADME.md\t# word-list\t# word list\tscript x\n"
+        table += "gone\tREADME.md\tno such text\tx\tscript x\n"
+        for names, status, ran, output in [
+            (["ok"], 0, ["ok"], "killed       ok: by it\n"),
+            (
+                [],
+                2,
+                None,
+                "ERROR        gone: its text is not in README.md exactly once\n",
+            ),
+        ]:
+            with self.subTest(names=names), tempfile.TemporaryDirectory() as work:
+                Path(work, "t.tsv").write_text(table)
+                out, here = io.StringIO(), os.getcwd()
+                FakePool.ran = None
+                with mock.patch.multiple(
+                    cli,
+                    Pool=FakePool,
+                    check_tools=mock.DEFAULT,
+                    fresh_logs=mock.DEFAULT,
+                    case_lines=mock.Mock(return_value={"x": set()}),
+                ), contextlib.redirect_stdout(out), contextlib.redirect_stderr(
+                    io.StringIO()
+                ):
+                    got = cli.main(cli.mutants, ["--table", f"{work}/t.tsv", *names])
+                os.chdir(here)
+                self.assertEqual(got, status)
+                self.assertEqual(FakePool.ran, ran)
+                self.assertTrue(out.getvalue().startswith(output), out.getvalue())
+
+
 class CommandLine(unittest.TestCase):
     def test_options(self):
         for argv, jobs, passed, changed, names in [

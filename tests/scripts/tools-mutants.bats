@@ -182,8 +182,6 @@ STALE        tools/install-missing: delete: no such line => (deleted) is listed 
   expect "lines of rows that cannot run" "$out" "ERROR        gone: its text is not in README.md exactly once
 ERROR        twice: its text is not in README.md exactly once
 ERROR        uncased: script no_such_case names no case"
-  capture "$copy/tools/mutants" --table "$work/plan.tsv" --jobs 1 uncased
-  expect "lines of a named row that cannot run" "$out" "ERROR        uncased: script no_such_case names no case"
   rm -rf "$copy"
 }
 
