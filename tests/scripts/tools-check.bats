@@ -303,7 +303,9 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 @test "check_tidy_crash" {
   local others
   copy_of_sources "$work/tidy"
-  others=$(($(cd "$work/tidy" && find . -name '*.cpp' -o -name '*.h' | wc -l) - 1))
+  # Every C++ file but the warnings' fixtures, which the gate leaves alone.
+  others=$(($(cd "$work/tidy" && find . -path ./tests/warnings -prune -o \( -name '*.cpp' -o -name '*.h' \) -print |
+    wc -l) - 1))
   standins "$work/crashing" gates/clang-tidy gates/shellcheck
   capture env PATH="$work/crashing:$PATH" STANDIN=segv "$work/tidy/tools/check" shellcheck
   expect "status of a crashing shellcheck" "$status" 2

@@ -121,7 +121,7 @@ ROWS
     cat <<'ROWS'
 cmake/Hardening.cmake|script hardened_refuses_unoptimised_builds | check plain | check elf | check relink | bench | cross s390x | cross ppc64el
 main.cpp|suite dev .
-tools/install-missing|script install_nothing_missing | script install_missing_with_candidate | script install_missing_update_fails | script install_missing_without_candidate | script install_missing_not_root
+tools/install-missing|script install_nothing_missing | script install_missing_by_state | script install_missing_with_candidate | script install_missing_update_fails | script install_missing_without_candidate | script install_missing_not_root
 ROWS
   )"
   rm "$copy/tools/install-missing"
