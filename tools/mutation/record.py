@@ -67,15 +67,19 @@ def whole_set_commit():
 def faults_at(commit):
     """How many faults a run of the whole set plants at COMMIT: the rows of
     its table and those its generator makes, in a copy of its tree."""
+    cannot = f"tools/mutants: cannot tell the faults planted at {commit}"
     with tempfile.TemporaryDirectory() as copy:
-        archive = subprocess.Popen(["git", "archive", commit], stdout=subprocess.PIPE)
-        unpacked = subprocess.run(["tar", "-x", "-C", copy], stdin=archive.stdout)
-        archive.stdout.close()
+        unpacked = subprocess.run(
+            ["bash", "-c", 'set -o pipefail && git archive "$1" | tar -x -C "$2"']
+            + ["archive", commit, copy]
+        )
+        if unpacked.returncode != 0:
+            raise Failure(cannot)
         made = subprocess.run(
             ["tools/generate-mutants"], cwd=copy, stdout=subprocess.PIPE, text=True
         )
-        if archive.wait() != 0 or unpacked.returncode != 0 or made.returncode != 0:
-            raise Failure(f"tools/mutants: cannot tell the faults planted at {commit}")
+        if made.returncode != 0:
+            raise Failure(cannot)
         table = Table("tests/mutants.tsv")
         table.add_lines(
             Path(copy, "tests/mutants.tsv").read_text() + "\n" + made.stdout

@@ -126,7 +126,7 @@ def read_listing(path, what):
     and key. A reason written for several entries is written once, on a
     line of its own ("reason", a name, the text), and an entry gives it as
     "=NAME"."""
-    listing, reasons = listing_lines(path, what)
+    listing, reasons, _ = listing_lines(path, what)
     for entry, given in listing.items():
         if given.startswith("="):
             if given[1:] not in reasons:
@@ -136,13 +136,14 @@ def read_listing(path, what):
 
 
 def listing_lines(path, what):
-    """A listing's entries as written, and its reasons by name."""
+    """A listing's entries as written, its reasons by name, and the line of
+    each entry."""
     try:
         text = Path(path).read_text()
     except OSError:
         raise Failure(f"tools/mutants: no {path}")
-    listing, reasons = {}, {}
-    for line in text.splitlines():
+    listing, reasons, lines = {}, {}, {}
+    for n, line in enumerate(text.splitlines(), 1):
         fields = line.strip("\t").split("\t", 2)
         if fields[0] == "" or fields[0].startswith("#"):
             continue
@@ -153,23 +154,19 @@ def listing_lines(path, what):
             reasons[fields[1]] = fields[2]
         else:
             listing[(fields[0], fields[1])] = fields[2]
-    return listing, reasons
+            lines[(fields[0], fields[1])] = n
+    return listing, reasons, lines
 
 
 def entry_lines(path):
     """The line of each entry of a listing, by file and key."""
-    lines = {}
-    for n, line in enumerate(Path(path).read_text().splitlines(), 1):
-        fields = line.split("\t", 2)
-        if len(fields) == 3 and fields[0] != "reason" and not line.startswith("#"):
-            lines[(fields[0], fields[1])] = n
-    return lines
+    return listing_lines(path, "reason")[2]
 
 
 def reasons_not_once(path, what):
     """What a listing says more than once, or names and never uses: a text
     written in full for two entries, a reason that no entry gives."""
-    listing, reasons = listing_lines(path, what)
+    listing, reasons, _ = listing_lines(path, what)
     given = list(listing.values())
     twice = sorted(
         {text for text in given if given.count(text) > 1 and text[:1] != "="}
