@@ -152,7 +152,9 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
 # anything is built: a listed equivalent that the generator no longer
 # makes, a listed redundant assertion that is none, or a reason of a
 # listing that no entry gives, is a finding (1); a row to run whose text
-# is not in its file once, or that names no case, is an error (2).
+# is not in its file once, or that names no case, is an error (2). A run
+# of named faults looks for no listed equivalent gone: in a copy where a
+# case runs it, the fault planted on a listed line is the one gone.
 @test "mutants_stale_listing" {
   local copy=$work/stale name
   unhinted "$copy"
@@ -164,10 +166,14 @@ tools/mutants: not every mutant was killed, or the list of equivalent ones is st
     >>"$copy/tests/mutants-equivalent.tsv"
   printf '%s\t%s\t%s\n' tests/scripts/docs.bats 'expect "no such" 1 1' 'a reason' reason unused 'given for none' \
     >>"$copy/tests/mutants-redundant.tsv"
+  capture "$copy/tools/mutants" --jobs 1 "$name"
+  expect "status of a named run with stale listings" "$status" 0
   rm -rf "$copy/build"
-  capture "$copy/tools/mutants" --jobs 1 --assertions "$name"
+  capture "$copy/tools/mutants" --jobs 1 --assertions
   expect "status with stale listings" "$status" 1
-  expect "lines of stale listings" "$out" \
+  # Those added here: in a copy where a fault is planted on a listed line,
+  # that line's entry is gone too.
+  expect "lines of stale listings" "$(grep -e 'reason unused' -e 'no such' <<<"$out")" \
     "STALE        tests/mutants-redundant.tsv: reason unused is given for no entry
 STALE        tests/scripts/docs.bats: expect \"no such\" 1 1 is listed as redundant, but is no assertion
 STALE        tools/install-missing: delete: no such line => (deleted) is listed as equivalent, but no fault is generated so"

@@ -268,14 +268,19 @@ def row_errors(rows):
     return errors
 
 
-def plan_errors(table, equivalents, universe=None, redundant=(), generated=True):
+def plan_errors(
+    table, equivalents, universe=None, redundant=(), generated=True, named=False
+):
     """What is wrong with the listings, found before anything is copied or
     built: an entry that names no generated fault, or no assertion, and a
-    reason written twice or given for none (stale). The tests of the
-    tables of cases are known only from a build: a whole run of
-    --assertions judges their entries."""
+    reason written twice or given for none (stale). A run of named faults
+    looks for no equivalent gone: in a copy where a case runs it, a fault
+    planted on a listed line is the one gone. The tests of the tables of
+    cases are known only from a build: a whole run of --assertions judges
+    their entries."""
     errors = []
-    errors += stale(table, equivalents, "is listed as equivalent")
+    if not named:
+        errors += stale(table, equivalents, "is listed as equivalent")
     listings = [(EQUIVALENTS, "reason")] if generated else []
     if universe is not None:
         listings.append((REDUNDANT, "reason"))
@@ -513,7 +518,12 @@ def mutants(argv):
     if options.assertions:
         universe, redundant = Universe(), read_listing(REDUNDANT, "reason")
     errors = plan_errors(
-        table, equivalents, universe, redundant or {}, options.generated
+        table,
+        equivalents,
+        universe,
+        redundant or {},
+        options.generated,
+        bool(options.names),
     )
     if options.changed and (problem := record.problem()) is not None:
         errors.append(Result(Verdict.STALE, problem))
