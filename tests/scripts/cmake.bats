@@ -23,15 +23,21 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 }
 
 # A build without the test suite says how to get it when ctest runs there,
-# with its output shown or not.
+# with its output shown or not; the option the test's name ends in, typed
+# as it stands, turns the suite on.
 @test "ctest_without_the_suite" {
+  local option
   cmake -S . -B "$work/plain" -G Ninja >/dev/null
   capture ctest --test-dir "$work/plain" --output-on-failure
   expect status "$status" 8
   expect_match message "$out" "*configure it with -D WORD_LIST_DEVELOPER=ON*"
   capture ctest --test-dir "$work/plain"
   expect "status without the output" "$status" 8
-  expect_match "message without the output" "$out" "*no-test-suite:configure-with:-D_WORD_LIST_DEVELOPER=ON*Failed*"
+  expect_match "message without the output" "$out" "*no-test-suite:configure-with:-*Failed*"
+  option=$(sed -n 's/.*no-test-suite:configure-with:\([^ ]*\) .*/\1/p' <<<"$out")
+  cmake -S . -B "$work/plain" "$option" >/dev/null
+  expect "the option it names" "$(grep '^WORD_LIST_DEVELOPER:' "$work/plain/CMakeCache.txt")" \
+    "WORD_LIST_DEVELOPER:BOOL=ON"
   rm -rf "$work/plain"
 }
 
