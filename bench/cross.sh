@@ -7,8 +7,8 @@
 # watches exactly the runtime files its link reads (stamp_problems) and
 # relinks when it changes (relink_problems), and
 # starts in no more than its target (cross_targets) times the instructions
-# of its C echo yardstick, both counted under qemu-user. Prints
-# its line of README.md's start-up table; exits 1 when a check fails, 2
+# of its C echo yardstick, both counted under qemu-user. Prints its line
+# of HACKING.md's table of architectures; exits 1 when a check fails, 2
 # when it cannot check (a usage error, or a tool missing or failing).
 #   bench/cross.sh ARCH [BUILD_DIR]   (default build/cross-ARCH)
 set -euo pipefail

@@ -195,9 +195,10 @@ TEST(Docs, BenchmarkYardstickPrintsTheSameBytes) {
     EXPECT_EQ(fromCounts("\"${echo_command[@]}\""), expected::text());
 }
 
-// The start-up targets live in bench/counts.sh, which enforces them; README's
-// table of architectures and its account of the x86-64 targets give the
-// same, and the writes it allows are one for each line of the output.
+// The start-up targets live in bench/counts.sh, which enforces them;
+// HACKING's table of architectures and its account of the x86-64 targets
+// give the same, and the writes it allows are one for each line of the
+// output.
 TEST(Docs, StartUpTargetsAreTheBenchmarks) {
     std::istringstream targets(
         fromCounts("echo $echo_target $true_target $target_writes; "
@@ -208,8 +209,8 @@ TEST(Docs, StartUpTargetsAreTheBenchmarks) {
     std::size_t writes = 0;
     targets >> echoTarget >> trueTarget >> writes;
     EXPECT_EQ(writes, expected::kLines.size());
-    const std::string readme = readSource("README.md");
-    const std::string table = between(readme, "| arch ", "\n| :--", "\n\n");
+    const std::string hacking = readSource("HACKING.md");
+    const std::string table = between(hacking, "| arch ", "\n| :--", "\n\n");
     // Each row's first and last cells.
     std::string rows;
     std::istringstream lines(table.substr(table.find('\n') + 1));
@@ -231,7 +232,7 @@ TEST(Docs, StartUpTargetsAreTheBenchmarks) {
         return text;
     };
     EXPECT_EQ(strip(rows), strip(expectedRows));
-    EXPECT_NE(readme.find("(on x86-64 also at most " + trueTarget + " times `/bin/true`'s)"),
+    EXPECT_NE(hacking.find("(on x86-64 also at most " + trueTarget + " times `/bin/true`'s)"),
               std::string::npos);
 }
 

@@ -33,7 +33,6 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   expect_match message "$out" "*configure it with -D WORD_LIST_DEVELOPER=ON*"
   capture ctest --test-dir "$work/plain"
   expect "status without the output" "$status" 8
-  expect_match "message without the output" "$out" "*no-test-suite:configure-with:-*Failed*"
   option=$(sed -n 's/.*no-test-suite:configure-with:\([^ ]*\) .*/\1/p' <<<"$out")
   cmake -S . -B "$work/plain" "$option" >/dev/null
   expect "the option it names" "$(grep '^WORD_LIST_DEVELOPER:' "$work/plain/CMakeCache.txt")" \

@@ -55,15 +55,16 @@ counts() {
 }
 
 # The blocks of README.md and HACKING.md that have a language, each marked
-# with its name, and the test that runs it: README's packages, sources and
-# quick start (tools/fresh-machine; the packages also
-# readme_lists_what_the_gates_need, with the gate-packages), install,
-# uninstall and system-install (readme_install_blocks), packagers
-# (readme_packagers_block); HACKING's everyday commands
-# (hacking_everyday_commands), personal preset (personal_preset) and the
-# commands before a commit (hacking_before_you_commit). A new
-# one fails here until a test runs it. Blocks without a language are
-# output, compared by the docs tests, or pictures.
+# with its name, and the test that runs it: README's packages, sources,
+# quick start, install, uninstall and packagers, in order
+# (tools/fresh-machine; the packages also readme_lists_what_the_gates_need,
+# with the gate-packages; install, uninstall and system-install also
+# readme_install_blocks; packagers also readme_packagers_block); HACKING's
+# everyday commands (hacking_everyday_commands), personal preset
+# (personal_preset) and the commands before a commit
+# (hacking_before_you_commit). A new one fails here until a test runs it.
+# Blocks without a language are output, compared by the docs tests, or
+# pictures.
 #
 # Each shell command written inline is one of those blocks' (a part of a
 # line), or names a gate, a case, a workflow preset or a matrix part that
@@ -175,6 +176,81 @@ HACKING.md: <!-- before-you-commit -->: sh"
   rm -rf "$copy" "$home" "$system"
 }
 
+# What README says the sources need is what the build asks for: the CMake
+# version of CMakeLists.txt and of the presets, and the C++ standard the
+# program is compiled with.
+@test "readme_gives_what_the_sources_need" {
+  local version standard presets
+  version=$(sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\))$/\1/p' CMakeLists.txt)
+  standard=$(sed -n 's/.*(word-list PRIVATE cxx_std_\([0-9]*\))$/\1/p' CMakeLists.txt)
+  presets=$(python3 -c 'import json, sys; v = json.load(sys.stdin)["cmakeMinimumRequired"]; print("%d.%d" % (v["major"], v["minor"]))' <CMakePresets.json)
+  expect "the presets' CMake" "$presets" "$version"
+  expect "README's words" "$(tr '\n' ' ' <README.md | grep -o 'The sources need [^.]*\.[0-9]*[^.]*\.')" \
+    "The sources need CMake $version or later and a C++$standard compiler."
+}
+
+# README's sources block, run by a user who is not root: a repository that
+# another user owns is refused, with the words README quotes; one of the
+# user's own is cloned.
+# bats test_tags=root
+@test "readme_sources_need_their_owner" {
+  local repository=$work/repository home=$work/home words
+  words=$(tr '\n' ' ' <README.md | sed -n 's/.*a repository that another user owns, saying *"\([^"]*\)".*/\1/p')
+  expect_match "the refusal README quotes" "$words" "?*"
+  git init -q "$repository"
+  git -C "$repository" -c user.name=case -c user.email=case@localhost commit -q --allow-empty -m sources
+  mkdir -p "$home"
+  chmod -R a+rwX "$work"
+  # as_user COMMAND: the command, as the user, from their home.
+  as_user() {
+    capture setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin \
+      bash -e -c "cd ~ && $1"
+  }
+  as_user "$(common doc_block README.md sources | sed "s|REPOSITORY|$repository|g")"
+  expect "status for another user's repository" "$status" 128
+  expect_match "its refusal" "$err" "*$words*"
+  chown -R 65534:65534 "$repository"
+  as_user "$(common doc_block README.md sources | sed "s|REPOSITORY|$repository|g")"
+  expect "status for the user's own" "$status" 0
+}
+
+# README's Clang presets, each with what it needs besides the packages of
+# the quick start: with the files of libclang-rt-14-dev hidden (an empty
+# directory mounted over its libraries, in a mount namespace of the case's
+# own), a preset that needs it fails for want of them, and one that does
+# not passes its whole workflow.
+# bats test_tags=root
+@test "readme_clang_needs" {
+  needs clang++ clang
+  needs_own_mounts
+  local copy=$work/clang runtime row preset needs ended
+  runtime=$(dpkg -L libclang-rt-14-dev 2>/dev/null | grep -m 1 '/libclang_rt\.asan') ||
+    skip "needs libclang-rt-14-dev, to hide its files"
+  copy_of_sources "$copy"
+  mkdir -p "$work/empty"
+  # shellcheck disable=SC2016 # backquotes to match, and the inner shell's arguments
+  while IFS= read -r row; do
+    preset=$(cut -d'|' -f2 <<<"$row" | grep -o '`[^`]*`' | tr -d '`')
+    needs=$(cut -d'|' -f3 <<<"$row" | grep -o '`[^`]*`' | tr -d '`' | tr '\n' ' ')
+    capture unshare --mount bash -c 'mount --bind "$1" "$2" && cd "$3" && cmake --workflow --preset "$4"' \
+      hide "$work/empty" "${runtime%/*}" "$copy" "$preset"
+    if ((status == 0)); then
+      ended=passes
+    elif ((status == 1)) && [[ $out$err == *libclang_rt.asan* ]]; then
+      ended="fails for want of libclang_rt.asan"
+    else
+      ended="fails with status $status"
+    fi
+    if [[ " $needs" == *" libclang-rt-14-dev "* ]]; then
+      expect "$preset without libclang-rt-14-dev" "$ended" "fails for want of libclang_rt.asan"
+    else
+      expect "$preset without libclang-rt-14-dev" "$ended" passes
+    fi
+    expect_match "what $preset needs" "$needs" "clang *"
+  done < <(common doc_block README.md clang-packages | awk 'NR > 2')
+  rm -rf "$copy"
+}
+
 # The checks .clang-tidy says stay on are ones that clang-tidy runs, with
 # the project's configuration, on the program and on the tests.
 @test "tidy_checks_left_on" {
@@ -203,16 +279,23 @@ HACKING.md: <!-- before-you-commit -->: sh"
 }
 
 # README's packagers' block, in a copy: it builds, with CMake's default
-# generator, a program that prints the three lines.
+# generator, a program that prints the three lines, in a directory of its
+# own (-B DIR): not a preset's build directory, nor one above them.
 @test "readme_packagers_block" {
   needs make make
-  local copy=$work/packagers
+  local copy=$work/packagers block dir preset
   copy_of_sources "$copy"
-  capture bash -e -c "cd '$copy' && $(common doc_block README.md packagers)"
+  block=$(common doc_block README.md packagers)
+  dir=$(sed -n 's/.* -B \([^ ]*\) .*/\1/p' <<<"$block")
+  while IFS= read -r preset; do
+    [[ build/$preset != "$dir" && build/$preset != "${dir%/}"/* ]] ||
+      expect "a directory of its own, not $preset's" "$dir" "(another)"
+  done < <(cmake --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p')
+  capture bash -e -c "cd '$copy' && $block"
   expect "status of the packagers' block" "$status" 0
-  expect "its generator" "$(grep '^CMAKE_GENERATOR:' "$copy/build/CMakeCache.txt")" \
+  expect "its generator" "$(grep '^CMAKE_GENERATOR:' "$copy/$dir/CMakeCache.txt")" \
     "CMAKE_GENERATOR:INTERNAL=Unix Makefiles"
-  capture "$copy/build/word-list"
+  capture "$copy/$dir/word-list"
   expect "status of its program" "$status" 0
   expect "lines of its program" "$(wc -l <<<"$out")" 3
   rm -rf "$copy"
@@ -317,10 +400,10 @@ HACKING.md: <!-- before-you-commit -->: sh"
   expect "claims" "$(wc -l <<<"$claims")" 7
 }
 
-# README's start-up tables: each ratio is its figure over echo's (or
+# HACKING's start-up tables: each ratio is its figure over echo's (or
 # true's), as bench/counts.sh's ratio gives it, and the x86-64 row of the
 # architectures repeats the first table's counts.
-@test "readme_startup_figures_agree" {
+@test "startup_figures_agree" {
   local -A figure
   local name cells column row
   while IFS= read -r row; do
@@ -328,7 +411,7 @@ HACKING.md: <!-- before-you-commit -->: sh"
     [[ ${cells[1]} == [0-9]* ]] || continue
     name=${cells[0]}
     for column in 1 2 5 6 7 8; do figure["$name $column"]=${cells[$column]}; done
-  done < <(common doc_block README.md startup-table)
+  done < <(common doc_block HACKING.md startup-table)
   for name in release default echo true; do
     for column in 2 6 8; do
       expect "$name's column $column" "${figure["$name $column"]}" \
@@ -344,7 +427,7 @@ HACKING.md: <!-- before-you-commit -->: sh"
     [[ ${cells[0]} == x86-64 ]] || continue
     expect "x86-64's counts" "${cells[2]} ${cells[3]} ${cells[5]}" \
       "${figure["release 1"]} ${figure["echo 1"]} ${figure["true 1"]}"
-  done < <(common doc_block README.md architectures-table)
+  done < <(common doc_block HACKING.md architectures-table)
 }
 
 # What README.md and HACKING.md point to is there. Each relative path is a
@@ -353,10 +436,14 @@ HACKING.md: <!-- before-you-commit -->: sh"
 # (bin/, share/), a pattern (^Name/), or one with a part that stands for
 # any, like ARCH. Each name with an underscore (a function, a variable, an
 # option, a case) and each constant like kName is in the sources besides
-# the docs and the faults' tables. A map whose pointers have moved fails
-# here.
+# the docs and the faults' tables. Each section named in quotes (its
+# section "Name", in "Name") is a heading of HACKING.md. A map whose
+# pointers have moved fails here.
 @test "docs_point_to_what_is_there" {
-  local files span sources
+  local files span sources section
+  while IFS= read -r section; do
+    expect "HACKING.md's section $section" "$(grep -cxF "## $section" HACKING.md)" 1
+  done < <(tr '\n' ' ' <README.md | cat - HACKING.md | grep -oE '(section|in) "[A-Z][^"]*"' | sed 's/^[a-z]* "\(.*\)"$/\1/')
   files=$(common project_files)
   # Not the table of planted faults, which quotes wrong names on purpose.
   mapfile -t sources < <(grep -vx 'README.md\|HACKING.md\|tests/mutants.*\.tsv' <<<"$files")

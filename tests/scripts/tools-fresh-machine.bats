@@ -11,8 +11,9 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
 # made or set up for is 2, a step of README's or the install in it that
 # fails is 1. Each row: the failure, the status and the last line it says.
 # A run follows README's blocks, in order: its packages as root, its
-# sources and quick start as the newcomer, from a repository of the
-# sources; it leaves nothing behind, unless something stays mounted.
+# sources, quick start, install, uninstall and packagers' blocks as the
+# newcomer, from a repository of the sources; it leaves nothing behind,
+# unless something stays mounted.
 # bats test_tags=root
 @test "fresh_machine_steps" {
   local copy=$work/fresh bin=$work/fresh-bin log=$work/fresh.log row fail expected message said
@@ -20,13 +21,20 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
   mkdir -p "$work/tmp"
   standins "$bin" fresh/dpkg-query fresh/apt-get fresh/mktemp fresh/apt-cache fresh/debootstrap fresh/mount \
     fresh/umount fresh/findmnt fresh/chroot
-  local install sources commands packages
+  local install sources commands packages name
+  local -A later shown
   install=$(common doc_block README.md packages)
   sources=$(common doc_block README.md sources)
   commands=$(common doc_block README.md quick-start)
+  for name in install uninstall packagers; do
+    later[$name]=$(common doc_block README.md $name)
+    # As a failure names it: on one line, its backslashes quoted for the match.
+    shown[$name]=${later[$name]//$'\n'/; }
+    shown[$name]=${shown[$name]//\\/\\\\}
+  done
   packages=$(sed -n 's/^apt-get install --no-install-recommends //p' <<<"$install")
   for row in \
-    "none:0:tools/fresh-machine: the quick start passes on a fresh Debian 12 with $packages" \
+    "none:0:tools/fresh-machine: README's blocks pass on a fresh Debian 12 with $packages" \
     "no-debootstrap:2:E: the registry cannot be reached" \
     "no-mirror:2:tools/fresh-machine: apt's sources here have no bookworm/main to start from" \
     "mktemp:2:tools/fresh-machine: cannot make a directory for the machine" \
@@ -36,7 +44,10 @@ source "$BATS_TEST_DIRNAME/helpers.bash"
     "useradd:2:tools/fresh-machine: cannot make the newcomer's account and repository of the sources" \
     "clone:1:*sources block failed on a fresh Debian 12 with only $packages installed: ${sources//$'\n'/; }" \
     "--workflow:1:*failed on a fresh Debian 12 with only $packages installed: cmake --workflow --preset dev" \
-    "install:1:tools/fresh-machine: tools/install-missing did not install a missing package on a fresh Debian 12" \
+    "man word-list:1:*README's install block failed on a fresh Debian 12 with only $packages installed: ${shown[install]}" \
+    "xargs:1:*README's uninstall block failed on a fresh Debian 12 with only $packages installed: ${shown[uninstall]}" \
+    "-S .:1:*README's packagers block failed on a fresh Debian 12 with only $packages installed: ${shown[packagers]}" \
+    "install-missing:1:tools/fresh-machine: tools/install-missing did not install a missing package on a fresh Debian 12" \
     "not-installed:1:tools/fresh-machine: tools/install-missing did not install a missing package on a fresh Debian 12" \
     "mounted:0:tools/fresh-machine: still mounted, so $work/tmp/tmp.* is left in place: $work/tmp/tmp.*/root/proc"; do
     fail=${row%%:*} expected=${row#*:} message=${expected#*:} expected=${expected%%:*}
@@ -61,6 +72,9 @@ useradd --create-home newcomer
 chown -R newcomer:newcomer /srv/word-list
 as the newcomer: cd ~ && ${cloned//$'\n'/;}
 $newcomer${commands//$'\n'/$'\n'"$newcomer"}
+$newcomer${later[install]//$'\n'/;}
+$newcomer${later[uninstall]//$'\n'/;}
+$newcomer${later[packagers]//$'\n'/;}
 /home/newcomer/word-list/tools/install-missing hello
 dpkg-query -W -f=\${Status} hello"
   expect "apt's answer in the machine" "$(cat "$log.apt-conf")" 'APT::Get::Assume-Yes "true";'
@@ -75,7 +89,7 @@ dpkg-query -W -f=\${Status} hello"
   expect "status without README" "$status" 2
   expect "message without README" "${err##*$'\n'}" "tools/fresh-machine: cannot read README.md"
   local block
-  for block in packages sources quick-start; do
+  for block in packages sources quick-start install uninstall packagers; do
     sed "/^<!-- $block -->$/d" "$work/README.md" >"$copy/README.md"
     capture env PATH="$bin:$PATH" TMPDIR="$work/tmp" STANDIN_LOG="$log" "$copy/tools/fresh-machine"
     expect "status without the $block block" "$status" 2
