@@ -338,7 +338,10 @@ class Judged(unittest.TestCase):
                     judged = cli.assertion_scope(universe, options, changed, named)
                     self.assertEqual(judged, scope)
                     with contextlib.chdir(root):
-                        plan = cli.every_check_plan(rows, judged, options, changed)
+                        owners = cli.holders(judged)
+                        plan = cli.every_check_plan(
+                            rows, judged, owners, options, changed
+                        )
                     self.assertEqual(
                         plan, (every, first, None if changed is None else scope)
                     )

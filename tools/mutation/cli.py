@@ -141,7 +141,7 @@ def plan_line(rows, checks):
 def changes_since_whole_set(options):
     """With --changed, what changed since the whole set last passed: the
     lines (None for every line, without a commit to compare with), the
-    cases and the files; and the lines of the listings."""
+    cases and the files."""
     if not options.changed:
         return None, frozenset(), frozenset()
     base = record.whole_set_commit()
@@ -172,17 +172,24 @@ def holders(scope):
     return cases, any(not file.startswith("tests/scripts/") for file, _ in judged)
 
 
-def decides_judged(row, owners):
-    """Whether ROW's last killer (any of its checks, when none is known) is
-    one of OWNERS, the cases and suites that hold assertions judged."""
+def runs_holder(check, owners):
+    """Whether CHECK runs one of OWNERS (as holders gives them): one of
+    their cases, or a suite where a suite holds an assertion judged."""
     cases, suites = owners
-    killer = killed_last_by(row)
-    return any(
+    return (
         check.kind == "script"
         and check.arg in cases
         or check.kind == "suite"
         and suites
-        for check in ([killer] if killer else row.checks)
+    )
+
+
+def decides_judged(row, owners):
+    """Whether ROW's last killer (any of its checks, when none is known) is
+    one of OWNERS, the cases and suites that hold assertions judged."""
+    killer = killed_last_by(row)
+    return any(
+        runs_holder(check, owners) for check in ([killer] if killer else row.checks)
     )
 
 
@@ -377,26 +384,19 @@ def held_by(universe, rows, scope):
     return held
 
 
-def every_check_plan(rows, scope, options, changed):
+def every_check_plan(rows, scope, owners, options, changed):
     """For --assertions: the rows whose every check runs, the checks that go
     first, and the assertions judged that they may need (None for any).
-    With --changed those are the assertions of SCOPE, the checks the cases
-    that hold them (every suite, for a C++ or CMake one), and the rows
-    those of their faults (or every row named); otherwise every row runs
-    every check."""
+    With --changed those are the assertions of SCOPE, the checks that run
+    OWNERS, their holders, and the rows those of their faults (or every row
+    named); otherwise every row runs every check."""
     if changed is None:
         return {row.name for row in rows}, set(), None
-    judged = {(file, int(line)) for file, line in (n.rsplit(":", 1) for n in scope)}
-    owners = {case for case, lines in case_lines().items() if lines & judged}
-    suites = any(not file.startswith("tests/scripts/") for file, _ in judged)
     first = {
         check.given
         for row in rows
         for check in row.checks
-        if check.kind == "script"
-        and check.arg in owners
-        or check.kind == "suite"
-        and suites
+        if runs_holder(check, owners)
     }
     every = {
         row.name
@@ -566,7 +566,7 @@ def mutants(argv):
         pool = Pool(work, logs, options.jobs, universe)
         if universe is not None:
             pool.every, pool.first, pool.judged = every_check_plan(
-                run, scope, options, changed
+                run, scope, owners, options, changed
             )
             pool.redundant = listed_items(universe, redundant)
         baselines, results = pool.run(
