@@ -224,8 +224,9 @@ HACKING.md: <!-- before-you-commit -->: sh"
   needs clang++ clang
   needs_own_mounts
   local copy=$work/clang runtime row preset needs ended
-  runtime=$(dpkg -L libclang-rt-14-dev 2>/dev/null | grep -m 1 '/libclang_rt\.asan') ||
+  runtime=$(dpkg -L libclang-rt-14-dev 2>/dev/null | grep '/libclang_rt\.asan') ||
     skip "needs libclang-rt-14-dev, to hide its files"
+  runtime=${runtime%%$'\n'*}
   copy_of_sources "$copy"
   mkdir -p "$work/empty"
   # shellcheck disable=SC2016 # backquotes to match, and the inner shell's arguments
@@ -374,7 +375,7 @@ HACKING.md: <!-- before-you-commit -->: sh"
     forms=$(awk -v name="$file" 'NR == 1 { python = /python/; next }
       python ? NR > 2 && /"""/ : !/^#/ { exit }
       index($0, "#   " name) == 1 || index($0, "  " name) == 1 { sub(/^#? +/, ""); sub(/  .*/, ""); print }' "$file")
-    usage=$(grep -ho "usage: ${file}[^\"]*" "$file" | head -n 1)
+    usage=$(grep -ho "usage: ${file}[^\"]*" "$file" | sed -n 1p)
     [[ $file != tools/mutants ]] || usage=$(PYTHONPATH=tools python3 -c 'from mutation.cli import USAGE; print(USAGE)')
     [[ -n $forms && -n $usage ]] || continue
     usage=${usage#usage: }
